@@ -1,0 +1,55 @@
+#pragma once
+// Past queries, newest first, kept in history.dat between runs.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+using HistoryList = std::vector<std::string>;
+
+// Virtual-key codes the recall acts on.
+inline constexpr int KeyUp = 0x26;
+inline constexpr int KeyDown = 0x28;
+
+inline constexpr std::size_t SavedHistoryLimit = 20;
+
+class History {
+public:
+    explicit History(std::filesystem::path file);
+
+    // Starts an empty list and reads the file when it exists; historyCursor = 0.
+    // CR, LF and CR LF each end a line, a NUL ends reading, a final line end adds no entry.
+    // Throws AppError "Cannot open file <path>" when the file exists but cannot be read.
+    void LoadHistory();
+
+    // Inserts at the front; historyCursor = -1.
+    void RecordSearch(std::string text);
+
+    // Up/Down walk the list (Down wraps to the newest, Up stops at it). Returns the entry to show,
+    // to be put into the box fully selected; nullopt when nothing is to change.
+    std::optional<std::string> RecallHistory(int key, bool keepHistory);
+
+    // Trims to the 20 newest and replaces the file atomically; any failure is swallowed.
+    void SaveHistory() noexcept;
+
+    // Empties the list and writes an empty file at once; historyCursor is left as it is.
+    // Throws AppError "Cannot create file <path>" when the file cannot be written.
+    void ClearHistory();
+
+    const HistoryList& entries() const { return list_; }
+    int historyCursor() const { return cursor_; }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    HistoryList list_;
+    int cursor_ = 0;
+};
+
+// The file format, exposed for tests and fuzzing.
+HistoryList ParseHistory(std::string_view bytes);
+std::string SerializeHistory(const HistoryList& list, std::size_t limit);
+
+} // namespace quillet

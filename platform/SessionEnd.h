@@ -1,0 +1,10 @@
+#pragma once
+#include <functional>
+
+namespace quillet {
+
+// Runs `onEnd` once, on the UI thread, when the session ends: SIGTERM, SIGHUP or the session
+// manager's quit request. A second signal while it runs does not cut it short.
+void WatchSessionEnd(std::function<void()> onEnd);
+
+} // namespace quillet

@@ -1,0 +1,23 @@
+#pragma once
+// One bar per user session: the first copy holds a lock and listens; a second copy wakes it.
+#include <functional>
+#include <memory>
+
+namespace quillet {
+
+class SingleInstance {
+public:
+    virtual ~SingleInstance() = default;
+    // Claims the session-wide lock. True for the first copy; false when another copy holds it.
+    virtual bool Claim() = 0;
+    // Second copy: delivers one activation to the running copy (bounded wait), then returns.
+    virtual void SendActivation() = 0;
+    // First copy: starts accepting activations; `onActivation` runs on the UI thread for each valid one.
+    virtual void Listen(std::function<void()> onActivation) = 0;
+    // Stops listening and releases the lock.
+    virtual void Release() = 0;
+};
+
+std::unique_ptr<SingleInstance> CreateSingleInstance();
+
+} // namespace quillet
