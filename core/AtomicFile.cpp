@@ -1,0 +1,158 @@
+#include "core/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <system_error>
+
+// The standard library has no way to flush a file to the disk; the few calls below are the only
+// OS-level calls of this folder and are kept to this file.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace quillet {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code LastError() {
+    return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+// A name nobody else picks: random bits, a per-process counter and the clock.
+std::string UniqueSuffix() {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937_64 rng{[] {
+        std::random_device rd;
+        return (static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
+               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }()};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%016llx-%u", static_cast<unsigned long long>(rng()),
+                  counter.fetch_add(1, std::memory_order_relaxed));
+    return buf;
+}
+
+#ifdef _WIN32
+int OpenNew(const fs::path& p) {
+    return _wopen(p.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<unsigned>(bytes.size());
+        const int n = _write(fd, bytes.data(), chunk);
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+bool SyncFile(int fd) { return _commit(fd) == 0; }
+int CloseFile(int fd) { return _close(fd); }
+void SyncFolder(const fs::path&) {} // rename on NTFS is journalled; no folder handle to flush
+#else
+int OpenNew(const fs::path& p) {
+    int fd;
+    do {
+        fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+int CloseFile(int fd) { return ::close(fd); }
+void SyncFolder(const fs::path& folder) {
+    // Best effort: makes the rename itself durable; some file systems refuse it, which is fine.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+#endif
+
+} // namespace
+
+void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const fs::path name = file.filename();
+    if (name.empty() || name == "." || name == "..") {
+        throw fs::filesystem_error("cannot replace file", file,
+                                   std::make_error_code(std::errc::is_a_directory));
+    }
+
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = folder / ("." + name.string() + ".tmp-" + UniqueSuffix());
+        errno = 0;
+        fd = OpenNew(temp);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        throw fs::filesystem_error("cannot create temporary file", file, temp, LastError());
+    }
+
+    auto fail = [&](const char* what, std::error_code ec, bool open) {
+        if (open) CloseFile(fd);
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw fs::filesystem_error(what, file, temp, ec);
+    };
+
+    errno = 0;
+    if (!WriteAll(fd, bytes)) fail("cannot write temporary file", LastError(), true);
+    errno = 0;
+    if (!SyncFile(fd)) fail("cannot flush temporary file", LastError(), true);
+    errno = 0;
+    if (CloseFile(fd) != 0) fail("cannot close temporary file", LastError(), false);
+
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+    if (ec) fail("cannot replace file", ec, false);
+
+    SyncFolder(folder);
+}
+
+std::string ReadWholeFile(const fs::path& file) {
+    errno = 0;
+#ifdef _WIN32
+    std::FILE* f = _wfopen(file.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(file.c_str(), "rbe");
+#endif
+    if (f == nullptr) throw fs::filesystem_error("cannot open file", file, LastError());
+
+    std::string bytes;
+    char buf[1 << 16];
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+        bytes.append(buf, n);
+        if (n < sizeof buf) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const std::error_code ec = failed ? LastError() : std::error_code{};
+    std::fclose(f);
+    if (failed) throw fs::filesystem_error("cannot read file", file, ec);
+    return bytes;
+}
+
+} // namespace quillet
