@@ -1,0 +1,72 @@
+#include "core/QueryDispatch.h"
+
+#include "core/DesktopSearch.h"
+#include "core/FileProbe.h"
+#include "core/History.h"
+#include "core/Launcher.h"
+#include "core/ReplaceText.h"
+#include "core/Settings.h"
+#include "core/UrlEncoding.h"
+#include "core/UsageStats.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr std::string_view Placeholder = "*";
+
+// Shift+Enter: the text is an address as typed, never encoded.
+QueryTarget DirectAddress(const std::string& text) {
+    if (text.find("www") != std::string::npos || text.find("http://") != std::string::npos) return text;
+    return "http://" + text;
+}
+
+} // namespace
+
+QueryTarget BuildQueryTarget(const QueryInput& input, const RegistryReader& registry) {
+    EngineIndex engine = input.engine;
+    QueryTarget direct;
+    if (input.shiftHeld) {
+        engine = engine::DirectAddress;
+        direct = DirectAddress(input.text);
+    }
+
+    switch (engine) {
+    case engine::Google:
+    case engine::Yahoo:
+    case engine::MSN:
+    case engine::AltaVista:
+    case engine::AOL:
+    case engine::Mamma:
+    case engine::WikiPedia:
+    case engine::Dictionary:
+        return ReplaceText(Placeholder, PercentEncodeQuery(input.text), BuiltInTemplate(engine));
+    case engine::Custom:
+        return ReplaceText(Placeholder, PercentEncodeQuery(input.text), input.customTemplate);
+    case engine::DesktopSearch:
+        return DesktopSearchUrl(registry) + PercentEncodeQuery(input.text);
+    case engine::DirectAddress:
+        return direct; // empty unless Shift was held
+    default:
+        return {};
+    }
+}
+
+DispatchResult DispatchQuery(const QueryInput& input, Settings& settings, History& history,
+                             const DispatchServices& services) {
+    // An existing file is shown, not searched for, with or without Shift.
+    if (services.files.NamesExistingFile(input.text)) {
+        services.launcher.RevealFile(input.text);
+        return {DispatchOutcome::Revealed, input.text, false};
+    }
+
+    // May throw before anything has been opened, counted or recorded.
+    QueryTarget target = BuildQueryTarget(input, services.registry);
+
+    services.launcher.OpenTarget(target);
+    CountSearch(settings);
+    if (settings.KeepHistory) history.RecordSearch(input.text);
+    return {DispatchOutcome::Searched, std::move(target), true};
+}
+
+} // namespace quillet
