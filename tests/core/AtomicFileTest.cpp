@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "TempFolder.h"
+#include "core/AtomicFile.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+std::string AllBytes() {
+    std::string bytes;
+    for (int r = 0; r < 3; ++r)
+        for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    return bytes + "\r\n\n\r";
+}
+
+TEST(AtomicFile, CreatesAndReplacesWithBytesUnchanged) {
+    TempFolder folder;
+    const auto file = folder / "settings.ini";
+    WriteFileAtomically(file, "first version, rather longer than the second\r\n");
+    EXPECT_EQ(ReadWholeFile(file), "first version, rather longer than the second\r\n");
+    WriteFileAtomically(file, AllBytes());
+    EXPECT_EQ(ReadWholeFile(file), AllBytes());
+    WriteFileAtomically(file, "");
+    EXPECT_EQ(ReadWholeFile(file), "");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(AtomicFile, RelativePathInTheCurrentFolder) {
+    TempFolder folder;
+    test::CurrentFolder inside(folder.path());
+    WriteFileAtomically("history.dat", "a\r\n");
+    EXPECT_EQ(TempFolder::Read(folder / "history.dat"), "a\r\n");
+    EXPECT_EQ(ReadWholeFile("history.dat"), "a\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+}
+
+TEST(AtomicFile, ReplacesALinkInsteadOfWritingThroughIt) {
+    TempFolder folder;
+    TempFolder::Write(folder / "target", "target");
+    fs::create_symlink(folder / "target", folder / "link");
+    WriteFileAtomically(folder / "link", "new");
+    EXPECT_EQ(TempFolder::Read(folder / "target"), "target");
+    EXPECT_EQ(TempFolder::Read(folder / "link"), "new");
+    EXPECT_FALSE(fs::is_symlink(folder / "link"));
+}
+
+TEST(AtomicFile, WriteIntoMissingOrImpossibleFolderThrows) {
+    TempFolder folder;
+    TempFolder::Write(folder / "plain", "x");
+    for (const fs::path& file : {folder / "missing" / "history.dat", folder / "plain" / "history.dat"}) {
+        EXPECT_THROW(WriteFileAtomically(file, "data"), fs::filesystem_error) << file;
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"plain"});
+    EXPECT_EQ(TempFolder::Read(folder / "plain"), "x");
+}
+
+TEST(AtomicFile, FolderInTheWayIsLeftAloneAndTempRemoved) {
+    TempFolder folder;
+    fs::create_directory(folder / "history.dat");
+    TempFolder::Write(folder / "history.dat" / "inside", "keep");
+    try {
+        WriteFileAtomically(folder / "history.dat", "data");
+        ADD_FAILURE() << "no error";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.path1(), folder / "history.dat");
+        EXPECT_TRUE(e.code());
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+    EXPECT_EQ(TempFolder::Read(folder / "history.dat" / "inside"), "keep");
+}
+
+// A file-size limit makes the write itself fail half way, with the old file in place; permission
+// bits would not do, since the tests may run as root.
+class SizeLimit {
+public:
+    explicit SizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lower = previous_;
+        lower.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~SizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    SizeLimit(const SizeLimit&) = delete;
+    SizeLimit& operator=(const SizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST(AtomicFile, FailedWriteKeepsTheOldFileWhole) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    TempFolder::Write(file, "old one\r\nold two\r\n");
+    {
+        SizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_THROW(WriteFileAtomically(file, std::string(1 << 20, 'n')), fs::filesystem_error);
+    }
+    EXPECT_EQ(TempFolder::Read(file), "old one\r\nold two\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+}
+
+TEST(AtomicFile, ConcurrentWritersLeaveOneWholeVersion) {
+    TempFolder folder;
+    const auto file = folder / "settings.ini";
+    std::vector<std::string> versions;
+    for (int t = 0; t < 4; ++t) versions.push_back(std::string(50'000 + t * 1000, static_cast<char>('a' + t)));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) WriteFileAtomically(file, versions[static_cast<std::size_t>(t)]);
+        });
+    }
+    for (auto& w : writers) w.join();
+    const std::string result = ReadWholeFile(file);
+    EXPECT_EQ(std::set<std::string>(versions.begin(), versions.end()).count(result), 1u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(ReadWholeFile, MissingFileOrFolderThrows) {
+    TempFolder folder;
+    EXPECT_THROW(ReadWholeFile(folder / "missing"), fs::filesystem_error);
+    EXPECT_THROW(ReadWholeFile(folder.path()), fs::filesystem_error);
+}
+
+TEST(ReadWholeFile, LargeFile) {
+    TempFolder folder;
+    std::string bytes(3 << 20, 'x');
+    bytes[12345] = '\0';
+    bytes.back() = '\r';
+    TempFolder::Write(folder / "big", bytes);
+    EXPECT_EQ(ReadWholeFile(folder / "big"), bytes);
+}
+
+} // namespace
+} // namespace quillet

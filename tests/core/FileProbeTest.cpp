@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "core/FileProbe.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+// A folder with two files, a folder and a nested file:
+//   alpha.txt  Gamma.dat  beta/  beta/inner.txt  only-dir/
+class FileProbeFolder {
+public:
+    FileProbeFolder() {
+        TempFolder::Write(folder / "alpha.txt", "a");
+        TempFolder::Write(folder / "Gamma.dat", "g");
+        fs::create_directory(folder / "beta");
+        TempFolder::Write(folder / "beta" / "inner.txt", "i");
+        fs::create_directory(folder / "only-dir");
+    }
+    TempFolder folder;
+};
+
+struct ProbeRow {
+    const char* label;
+    std::string text; // "@/" stands for the test folder
+    bool file;
+};
+
+const ProbeRow Rows[] = {
+    {"FullPathToFile", "@/alpha.txt", true},
+    {"FullPathToFolder", "@/beta", false},
+    {"NestedFile", "@/beta/inner.txt", true},
+    {"Missing", "@/nothing.txt", false},
+    {"TrailingSeparator", "@/beta/", false},
+    {"ThroughAFile", "@/alpha.txt/x", false},
+    {"CaseSensitive", "@/ALPHA.TXT", false},
+    {"StarMatchesFile", "@/alp*", true},
+    {"StarExtension", "@/*.dat", true},
+    {"QuestionMarks", "@/Gamma.???", true},
+    {"QuestionTooShort", "@/Gamma.??", false},
+    {"WildcardMatchesFolder", "@/bet?", false},
+    {"WildcardFolderOnly", "@/only-*", false},
+    {"WildcardNoMatch", "@/zz*", false},
+    {"WildcardCase", "@/gamma*", false},
+    {"StarInsideName", "@/a*t", true},
+    {"WildcardInNestedFolder", "@/beta/*.txt", true},
+    {"WildcardInMissingFolder", "@/none/*", false},
+    {"StarAloneSeesDotFolders", "@/*", false},
+    {"DotStar", "@/.*", false},
+    {"DotDot", "@/beta/..", false},
+    {"RelativeFile", "alpha.txt", true},
+    {"RelativeNested", "beta/inner.txt", true},
+    {"RelativeWildcard", "a*b", false},
+    {"RelativeWildcardMatch", "*a.t?t", true},
+    {"RelativeFolder", "beta", false},
+    {"Empty", "", false},
+    {"Spaces", "   ", false},
+    {"Query", "cats and dogs", false},
+    {"Address", "http://www.example.org/?q=a*b", false},
+    {"EmbeddedNul", std::string("alpha.txt\0junk", 14), false},
+    {"VeryLong", std::string(100'000, 'x'), false},
+    {"VeryLongWildcard", std::string(5'000, 'x') + "/*", false},
+    {"ManySeparators", std::string(10'000, '/') + "x*", false},
+};
+
+class DirectorySearchTable : public ::testing::TestWithParam<ProbeRow> {};
+
+TEST_P(DirectorySearchTable, Answers) {
+    FileProbeFolder scene;
+    test::CurrentFolder inside(scene.folder.path());
+    std::string text = GetParam().text;
+    if (text.rfind("@/", 0) == 0) text = (scene.folder.path() / text.substr(2)).string();
+    EXPECT_EQ(DirectorySearchProbe().NamesExistingFile(text), GetParam().file) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectorySearchTable, ::testing::ValuesIn(Rows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DirectorySearch, FirstEntryFoundDecides) {
+    // Files and folders both match: the answer is that of whichever the listing yields first.
+    FileProbeFolder scene;
+    fs::create_directory(scene.folder / "match-dir");
+    TempFolder::Write(scene.folder / "match-file", "f");
+    std::string first;
+    for (const auto& e : fs::directory_iterator(scene.folder.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("match-", 0) == 0) {
+            first = name;
+            break;
+        }
+    }
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(DirectorySearchProbe().NamesExistingFile((scene.folder / "match-*").string()), first == "match-file");
+}
+
+TEST(DirectorySearch, LinksFollowTheirTargets) {
+    FileProbeFolder scene;
+    fs::create_symlink(scene.folder / "alpha.txt", scene.folder / "to-file");
+    fs::create_directory_symlink(scene.folder / "beta", scene.folder / "to-folder");
+    const DirectorySearchProbe probe;
+    EXPECT_TRUE(probe.NamesExistingFile((scene.folder / "to-file").string()));
+    EXPECT_FALSE(probe.NamesExistingFile((scene.folder / "to-folder").string()));
+    EXPECT_FALSE(probe.NamesExistingFile((scene.folder / "to-fold?r").string()));
+}
+
+TEST(DirectorySearch, UnreadableFolderIsNoFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+    FileProbeFolder scene;
+    fs::permissions(scene.folder / "beta", fs::perms::none);
+    const DirectorySearchProbe probe;
+    EXPECT_FALSE(probe.NamesExistingFile((scene.folder / "beta" / "*.txt").string()));
+    EXPECT_FALSE(probe.NamesExistingFile((scene.folder / "beta" / "inner.txt").string()));
+    fs::permissions(scene.folder / "beta", fs::perms::owner_all);
+}
+
+} // namespace
+} // namespace quillet

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempFolder.h"
+#include "core/AppError.h"
+#include "core/History.h"
+
+namespace quillet {
+namespace {
+
+using test::TempFolder;
+
+struct ParseRow {
+    const char* label;
+    std::string bytes;
+    HistoryList entries;
+};
+
+const ParseRow ParseRows[] = {
+    {"Empty", "", {}},
+    {"CrLf", "a\r\nb\r\n", {"a", "b"}},
+    {"Lf", "a\nb\n", {"a", "b"}},
+    {"Cr", "a\rb\r", {"a", "b"}},
+    {"Mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+    {"NoFinalLineEnd", "a\r\nb", {"a", "b"}},
+    {"LoneLineEnd", "\r\n", {""}},
+    {"EmptyInTheMiddle", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+    {"TrailingEmpty", "a\r\n\r\n", {"a", ""}},
+    {"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+    {"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
+    {"NulEndsReading", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
+    {"NulFirst", std::string("\0a\r\n", 4), {}},
+    {"SpacesKept", "  \r\n x \r\n", {"  ", " x "}},
+    {"BytesKept", "caf\xE9\r\n\xC3\xA9\t\x01\r\n", {"caf\xE9", "\xC3\xA9\t\x01"}},
+};
+
+class ParseHistoryTable : public ::testing::TestWithParam<ParseRow> {};
+
+TEST_P(ParseHistoryTable, Splits) {
+    EXPECT_EQ(ParseHistory(GetParam().bytes), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseHistoryTable, ::testing::ValuesIn(ParseRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SerializeHistory, EveryEntryEndsWithCrLfUpToTheLimit) {
+    EXPECT_EQ(SerializeHistory({}, 20), "");
+    EXPECT_EQ(SerializeHistory({""}, 20), "\r\n");
+    EXPECT_EQ(SerializeHistory({"a", "", "b c"}, 20), "a\r\n\r\nb c\r\n");
+    EXPECT_EQ(SerializeHistory({"new", "mid", "old"}, 2), "new\r\nmid\r\n");
+    EXPECT_EQ(SerializeHistory({"x"}, 0), "");
+}
+
+TEST(SerializeHistory, RoundTripsThroughParse) {
+    const HistoryList list{"a", "", "  ", "caf\xE9", "*?", "x y"};
+    EXPECT_EQ(ParseHistory(SerializeHistory(list, list.size())), list);
+}
+
+TEST(ParseHistory, LargeInputs) {
+    // One 100,000-character line among a million short ones.
+    std::string bytes;
+    bytes.reserve(8'000'000);
+    for (int i = 0; i < 1'000'000; ++i) bytes.append(i % 2 ? "abcd\r\n" : "ef\n");
+    bytes.append(std::string(100'000, 'z')).append("\r");
+    const HistoryList list = ParseHistory(bytes);
+    ASSERT_EQ(list.size(), 1'000'001u);
+    EXPECT_EQ(list[0], "ef");
+    EXPECT_EQ(list[999'999], "abcd");
+    EXPECT_EQ(list.back(), std::string(100'000, 'z'));
+}
+
+// The recall walk: from a cursor, a sequence of keys and the entries they show.
+struct WalkRow {
+    const char* label;
+    HistoryList list;
+    bool afterSearch; // cursor -1 (a search was just recorded) instead of 0 (start-up)
+    std::vector<int> keys;
+    std::vector<std::string> shown;
+};
+
+const WalkRow Walks[] = {
+    {"FirstDownAtStartShowsSecond", {"n0", "n1", "n2"}, false, {KeyDown}, {"n1"}},
+    {"FirstDownAfterSearchShowsNewest", {"n0", "n1", "n2"}, true, {KeyDown}, {"n0"}},
+    {"DownWraps", {"n0", "n1", "n2"}, false, {KeyDown, KeyDown, KeyDown, KeyDown}, {"n1", "n2", "n0", "n1"}},
+    {"UpStopsAtNewest", {"n0", "n1", "n2"}, false, {KeyDown, KeyDown, KeyUp, KeyUp, KeyUp}, {"n1", "n2", "n1", "n0", "n0"}},
+    {"UpAfterSearchShowsNewest", {"n0", "n1"}, true, {KeyUp}, {"n0"}},
+    {"OneEntryBothKeys", {"only"}, false, {KeyDown, KeyUp, KeyDown}, {"only", "only", "only"}},
+    {"SpacesRecalledAsTyped", {"   ", "x"}, true, {KeyDown}, {"   "}},
+};
+
+class RecallWalk : public ::testing::TestWithParam<WalkRow> {};
+
+TEST_P(RecallWalk, ShowsEntries) {
+    const WalkRow& w = GetParam();
+    TempFolder folder;
+    // After a search the newest entry is the recorded one, and the cursor is -1.
+    const HistoryList onDisk(w.list.begin() + (w.afterSearch ? 1 : 0), w.list.end());
+    TempFolder::Write(folder / "history.dat", SerializeHistory(onDisk, onDisk.size()));
+    History h(folder / "history.dat");
+    h.LoadHistory();
+    if (w.afterSearch) h.RecordSearch(w.list.front());
+    ASSERT_EQ(h.entries(), w.list);
+    std::vector<std::string> shown;
+    for (const int key : w.keys) {
+        const auto entry = h.RecallHistory(key, true);
+        ASSERT_TRUE(entry.has_value());
+        shown.push_back(*entry);
+    }
+    EXPECT_EQ(shown, w.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecallWalk, ::testing::ValuesIn(Walks),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RecallHistory, NothingWithHistoryOffEmptyListOrOtherKeys) {
+    TempFolder folder;
+    History h(folder / "history.dat");
+    h.LoadHistory();
+    EXPECT_FALSE(h.RecallHistory(KeyDown, true));
+    h.RecordSearch("a");
+    h.RecordSearch("b");
+    EXPECT_FALSE(h.RecallHistory(KeyDown, false));
+    EXPECT_FALSE(h.RecallHistory(KeyUp, false));
+    EXPECT_FALSE(h.RecallHistory(0x41, true));
+    EXPECT_EQ(h.historyCursor(), -1);
+    EXPECT_EQ(h.RecallHistory(KeyDown, true), "b");
+}
+
+TEST(History, LoadMissingFileGivesEmptyList) {
+    TempFolder folder;
+    History h(folder / "history.dat");
+    h.RecordSearch("stale");
+    h.LoadHistory();
+    EXPECT_TRUE(h.entries().empty());
+    EXPECT_EQ(h.historyCursor(), 0);
+}
+
+TEST(History, SaveKeepsTheTwentyNewestAndTheNextStartShowsThem) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    History h(file);
+    h.LoadHistory();
+    for (int i = 24; i >= 0; --i) h.RecordSearch("q" + std::to_string(i)); // q0 newest
+    h.SaveHistory();
+
+    std::string expected;
+    for (int i = 0; i < 20; ++i) expected += "q" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(TempFolder::Read(file), expected);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+
+    History next(file);
+    next.LoadHistory();
+    ASSERT_EQ(next.entries().size(), 20u);
+    EXPECT_EQ(next.entries().front(), "q0");
+    EXPECT_EQ(next.entries().back(), "q19");
+    EXPECT_EQ(next.historyCursor(), 0);
+}
+
+TEST(History, SaveFailureIsSwallowedAndLeavesNothingBehind) {
+    TempFolder folder;
+    TempFolder::Write(folder / "file", "x");
+    History h(folder / "file" / "history.dat"); // parent is a regular file
+    h.RecordSearch("a");
+    EXPECT_NO_THROW(h.SaveHistory());
+
+    // Target is a folder: the rename fails, the temporary file is removed.
+    std::filesystem::create_directory(folder / "history.dat");
+    TempFolder::Write(folder / "history.dat" / "inside", "keep");
+    History d(folder / "history.dat");
+    d.RecordSearch("a");
+    EXPECT_NO_THROW(d.SaveHistory());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"file", "history.dat"}));
+    EXPECT_EQ(TempFolder::Read(folder / "history.dat" / "inside"), "keep");
+}
+
+TEST(History, ClearWritesAnEmptyFileAndKeepsTheCursor) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    TempFolder::Write(file, "a\r\nb\r\nc\r\n");
+    History h(file);
+    h.LoadHistory();
+    h.RecallHistory(KeyDown, true);
+    h.RecallHistory(KeyDown, true);
+    ASSERT_EQ(h.historyCursor(), 2);
+    h.ClearHistory();
+    EXPECT_TRUE(h.entries().empty());
+    EXPECT_EQ(h.historyCursor(), 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    EXPECT_FALSE(h.RecallHistory(KeyDown, true));
+}
+
+TEST(History, ClearFailureNamesTheFullPath) {
+    TempFolder folder;
+    TempFolder::Write(folder / "file", "x");
+    const auto file = folder / "file" / "history.dat";
+    History h(file);
+    h.RecordSearch("a");
+    try {
+        h.ClearHistory();
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + file.string());
+    }
+    EXPECT_TRUE(h.entries().empty());
+}
+
+TEST(History, ClearFailureWithRelativePathNamesTheFullPath) {
+    TempFolder folder;
+    TempFolder::Write(folder / "file", "x");
+    test::CurrentFolder inside(folder.path());
+    History h(std::filesystem::path("file") / "history.dat");
+    try {
+        h.ClearHistory();
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + (folder / "file" / "history.dat").string());
+    }
+}
+
+TEST(History, UnreadableFileRaisesCannotOpen) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    std::filesystem::create_directory(file); // exists, but cannot be read as a file
+    History h(file);
+    h.RecordSearch("stale");
+    try {
+        h.LoadHistory();
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + file.string());
+    }
+    EXPECT_TRUE(h.entries().empty());
+    EXPECT_EQ(h.historyCursor(), 0);
+}
+
+TEST(History, LoadsLargeFile) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    std::string bytes(100'000, 'w');
+    bytes += "\r\n";
+    while (bytes.size() < 50u << 20) bytes += "query number one\r\n";
+    TempFolder::Write(file, bytes);
+    History h(file);
+    h.LoadHistory();
+    ASSERT_GT(h.entries().size(), 2'000'000u);
+    EXPECT_EQ(h.entries().front().size(), 100'000u);
+    EXPECT_EQ(h.entries().back(), "query number one");
+}
+
+} // namespace
+} // namespace quillet
