@@ -1,11 +1,22 @@
 #pragma once
 // Sectioned key=value files (settings.ini, engines.ini) with the classic profile-file rules:
 // case-insensitive names, values trimmed and unquoted, read up to 2,047 characters.
+//
+// Lines before the first section, comments (";") and lines that are neither a "[section]" nor a
+// "key=value" are ignored on reading and kept on writing. When a section or a key appears more
+// than once, the first one counts, for reading and for writing. Line ends may be CR LF, LF or
+// CR; a UTF-8 byte order mark at the start is skipped.
+//
+// Reads see the file as it was when the object was made (or as this object last wrote it).
+// Each write starts again from the file as it is on disk, so that lines changed by someone else
+// in the meantime are kept, changes one line, and replaces the whole file atomically.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "settings/ShortDate.h"
@@ -29,10 +40,14 @@ public:
                                          std::chrono::year_month_day def, const ShortDateFormat& format) const;
 
     // Key names of the section in file order, within 16,384 bytes of names (each counted with a NUL).
+    // A name that does not fit ends the list. A key that appears again is listed once.
     std::vector<std::string> ReadSectionKeys(const std::string& section) const;
 
     // Each write replaces the value (adding key, section or file as needed), leaves every other
     // line alone, and replaces the file atomically. Throws AppError "Unable to write to <path>".
+    // A value that would not read back as given (blanks at its ends, or wrapped in a pair of
+    // quotes) is written inside double quotes; line breaks in it are written as blanks.
+    // Section and key names must be writable as such (std::invalid_argument otherwise).
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -40,11 +55,30 @@ public:
                    const ShortDateFormat& format);
 
 private:
+    // Where a section's first occurrence lies, and its keys by name hash (hash, then file order),
+    // built on the first lookup so that many lookups in a large file stay cheap.
+    struct KeyRef {
+        std::uint64_t hash;
+        std::size_t line;
+    };
+    struct SectionIndex {
+        bool found = false;
+        std::size_t bodyBegin = 0;
+        std::size_t bodyEnd = 0;
+        std::vector<KeyRef> keys;
+    };
+
+    const SectionIndex& FindSection(const std::string& section) const;
+    std::optional<std::string_view> FindValue(const std::string& section, const std::string& key) const;
+    void Adopt(std::string text);
+
     std::filesystem::path file_;
-    std::vector<std::string> lines_; // the file as read, line by line, kept for writing back
+    std::string text_; // the file's bytes, unchanged
+    mutable std::unordered_map<std::string, SectionIndex> sections_; // by lower-case name
 };
 
 // The profile-file integer grammar; nullopt when the text is not a valid 32-bit signed integer.
+// Hexadecimal takes up to 32 bits and wraps like the classic reader: "0xFFFFFFFF" is -1.
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
 
 } // namespace quillet

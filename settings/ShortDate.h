@@ -8,16 +8,28 @@
 
 namespace quillet {
 
-struct ShortDateFormat {
-    std::string pattern = "%m/%d/%y";
+inline constexpr const char* DefaultShortDatePattern = "%m/%d/%y";
 
-    // The first literal character of the pattern ("/" for "%m/%d/%y").
+struct ShortDateFormat {
+    // Understood: %d, %m, %y, %Y and %%, each of day, month and year exactly once; every other
+    // character is a literal. A pattern outside that (say "%b" month names) is not used: dates
+    // are then written and read with DefaultShortDatePattern, so the file still reads back.
+    std::string pattern = DefaultShortDatePattern;
+
+    // The first literal character of the pattern ("/" for "%m/%d/%y"); '\0' when there is none.
     char separator() const;
+
+    // Whether `pattern` is one the rules above accept.
+    bool usable() const;
 };
 
+// Day and month two digits, "%y" the last two digits of the year, "%Y" four digits. An invalid
+// date, or a year outside 1..9999, is written as the empty text (it reads back as the default).
 std::string FormatShortDate(std::chrono::year_month_day date, const ShortDateFormat& format);
 
-// nullopt when the text is not a valid date in that format. Two-digit years: 00-49 are 20xx.
+// nullopt when the text is not a valid date in that format. Day and month take one or two
+// digits, a year one to four; a year of one or two digits is 2000-2049 for 00-49, 1950-1999 for
+// 50-99. Two fields with no literal between them take exactly 2 digits (4 for "%Y").
 std::optional<std::chrono::year_month_day> ParseShortDate(std::string_view text, const ShortDateFormat& format);
 
 } // namespace quillet
