@@ -1,0 +1,207 @@
+// A small X client for what xdotool cannot do.
+//
+//   quillet_e2e_xclient window TITLE
+//       Maps a plain, focusable top-level window titled TITLE, prints "window 0x<id>" once it is
+//       mapped, then "key <keycode> <modifier state>" for every key press it receives,
+//       until the window manager closes it or the process is ended. A key press that arrives here
+//       proves that no grab took it.
+//   quillet_e2e_xclient close WINDOW
+//       Asks the window manager to close WINDOW (_NET_CLOSE_WINDOW), as its close button does.
+//   quillet_e2e_xclient sync WINDOW
+//       Pings the client owning WINDOW twice (_NET_WM_PING) and waits for both answers. A client
+//       answers in order with the events it reads, so afterwards it has handled every key event
+//       sent before; the second ping covers toolkits that deliver input one loop pass later.
+//       Exits 1 when an answer does not come within ten seconds.
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = nullptr;
+    Connection() {
+        int screenNumber = 0;
+        c = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(c)) {
+            std::fprintf(stderr, "cannot connect to the X server\n");
+            std::exit(2);
+        }
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
+        screen = it.data;
+    }
+    ~Connection() { xcb_disconnect(c); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    xcb_atom_t atom(const char* name) const {
+        auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+};
+
+void setText(const Connection& x, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+             const std::string& text) {
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, property, type, 8,
+                        static_cast<std::uint32_t>(text.size()), text.data());
+}
+
+int runWindow(const std::string& title) {
+    Connection x;
+    const xcb_window_t w = xcb_generate_id(x.c);
+    const std::uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
+    const std::uint32_t values[] = {x.screen->white_pixel,
+                                    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                        XCB_EVENT_MASK_FOCUS_CHANGE};
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.screen->root, 40, 40, 360, 140, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x.screen->root_visual, mask, values);
+
+    const xcb_atom_t utf8 = x.atom("UTF8_STRING");
+    setText(x, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+    setText(x, w, x.atom("_NET_WM_NAME"), utf8, title);
+    const char wmClass[] = "e2e-window\0E2eWindow";
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
+    // WM_HINTS: flags = InputHint, input = True, so the window manager gives it the focus.
+    const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = x.atom("WM_DELETE_WINDOW");
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, protocols, XCB_ATOM_ATOM, 32, 1,
+                        &deleteWindow);
+    xcb_map_window(x.c, w);
+    xcb_flush(x.c);
+
+    while (xcb_generic_event_t* raw = xcb_wait_for_event(x.c)) {
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            std::printf("window 0x%x\n", w);
+            break;
+        case XCB_KEY_PRESS: {
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(raw);
+            std::printf("key %u %u\n", static_cast<unsigned>(key->detail),
+                        static_cast<unsigned>(key->state));
+            break;
+        }
+        case XCB_FOCUS_IN:
+            std::printf("focus in\n");
+            break;
+        case XCB_CLIENT_MESSAGE: {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(raw);
+            if (message->type == protocols && message->data.data32[0] == deleteWindow) return 0;
+            break;
+        }
+        default:
+            break;
+        }
+        std::fflush(stdout);
+    }
+    return 0; // the server went away
+}
+
+int runClose(const std::string& windowText) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(windowText.c_str(), &end, 0);
+    if (end == windowText.c_str() || *end != '\0' || id == 0) {
+        std::fprintf(stderr, "not a window id: %s\n", windowText.c_str());
+        return 2;
+    }
+    Connection x;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(id);
+    message.type = x.atom("_NET_CLOSE_WINDOW");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // source: a pager, i.e. the user's direct action
+    xcb_send_event(x.c, 0, x.screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    // A round trip, so the request has reached the server before we leave.
+    std::free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+    return 0;
+}
+
+// Waits for the next event, at most until `deadline`; nullptr on time-out or a lost server.
+xcb_generic_event_t* nextEvent(const Connection& x, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(x.c)) return event;
+        if (xcb_connection_has_error(x.c)) return nullptr;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return nullptr;
+        pollfd fd{xcb_get_file_descriptor(x.c), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left.count()));
+    }
+}
+
+int runSync(const std::string& windowText) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(windowText.c_str(), &end, 0);
+    if (end == windowText.c_str() || *end != '\0' || id == 0) {
+        std::fprintf(stderr, "not a window id: %s\n", windowText.c_str());
+        return 2;
+    }
+    Connection x;
+    const auto window = static_cast<xcb_window_t>(id);
+    // The answers are sent to the root window, for structure (or, by some toolkits, substructure)
+    // listeners.
+    const std::uint32_t rootMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.c, x.screen->root, XCB_CW_EVENT_MASK, &rootMask);
+    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = x.atom("_NET_WM_PING");
+    for (std::uint32_t round = 1; round <= 2; ++round) {
+        const std::uint32_t stamp = 0x51000000u + round; // any value we can recognise
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = stamp;
+        message.data.data32[2] = window;
+        xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(x.c);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(nextEvent(x, deadline),
+                                                                            &std::free);
+            if (!event) {
+                std::fprintf(stderr, "no answer to ping %u from 0x%x\n", round, window);
+                return 1;
+            }
+            if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) continue;
+            const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (answer->type == protocols && answer->data.data32[0] == ping &&
+                answer->data.data32[1] == stamp && answer->data.data32[2] == window) {
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "window") == 0) return runWindow(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0) return runClose(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "sync") == 0) return runSync(argv[2]);
+    std::fprintf(stderr, "usage: %s window TITLE | close WINDOW | sync WINDOW\n", argv[0]);
+    return 2;
+}
