@@ -1,0 +1,61 @@
+#include "platform/win/WinHotKeyBackend.h"
+
+#include "platform/win/WindowClass.h"
+
+namespace quillet {
+namespace {
+
+constexpr const char* HotKeyWindowClass = "QuilletHotKeyWindow";
+
+} // namespace
+
+UINT HotKeyModifierFlags(HotKeyModifiers modifiers) {
+    UINT flags = 0;
+    if (modifiers.ctrl) flags |= MOD_CONTROL;
+    if (modifiers.alt) flags |= MOD_ALT;
+    if (modifiers.shift) flags |= MOD_SHIFT;
+    if (modifiers.win) flags |= MOD_WIN;
+    return flags;
+}
+
+WinHotKeyBackend::WinHotKeyBackend() {
+    if (!EnsureWindowClass(HotKeyWindowClass, &WinHotKeyBackend::WindowProc)) return;
+    window_ = CreateWindowExA(0, HotKeyWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              ModuleInstance(), this);
+}
+
+WinHotKeyBackend::~WinHotKeyBackend() {
+    if (window_) DestroyWindow(window_);
+}
+
+bool WinHotKeyBackend::Register(int id, int virtualKey, HotKeyModifiers modifiers) {
+    // Without the window the combination would be bound to the thread instead; refuse.
+    if (!window_) return false;
+    return RegisterHotKey(window_, id, HotKeyModifierFlags(modifiers), static_cast<UINT>(virtualKey)) != 0;
+}
+
+void WinHotKeyBackend::Unregister(int id) {
+    if (window_) UnregisterHotKey(window_, id);
+}
+
+LRESULT CALLBACK WinHotKeyBackend::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == WM_HOTKEY) {
+        auto* self = reinterpret_cast<WinHotKeyBackend*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self && self->pressed) {
+            // A copy: the handler may replace `pressed` or clear the list it belongs to.
+            const auto pressed = self->pressed;
+            pressed(static_cast<int>(wParam));
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::unique_ptr<HotKeyBackend> CreateHotKeyBackend() {
+    return std::make_unique<WinHotKeyBackend>();
+}
+
+} // namespace quillet

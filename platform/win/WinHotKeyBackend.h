@@ -1,0 +1,33 @@
+#pragma once
+// System-wide hotkeys through RegisterHotKey on a message-only window of the backend's own.
+#include <windows.h>
+
+#include "platform/SysHotKey.h"
+
+namespace quillet {
+
+// MOD_CONTROL, MOD_ALT, MOD_SHIFT and MOD_WIN for the set modifiers.
+UINT HotKeyModifierFlags(HotKeyModifiers modifiers);
+
+// Lives on the thread that creates it: WM_HOTKEY arrives through that thread's message loop
+// (Qt's event loop in the bar) and calls `pressed` with the combination's id.
+class WinHotKeyBackend final : public HotKeyBackend {
+public:
+    WinHotKeyBackend();
+    ~WinHotKeyBackend() override;
+    WinHotKeyBackend(const WinHotKeyBackend&) = delete;
+    WinHotKeyBackend& operator=(const WinHotKeyBackend&) = delete;
+
+    bool Register(int id, int virtualKey, HotKeyModifiers modifiers) override;
+    void Unregister(int id) override;
+
+    // The window the combinations are registered on (null if it could not be made).
+    HWND window() const { return window_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+};
+
+} // namespace quillet

@@ -1,0 +1,60 @@
+#include "platform/win/WinLauncher.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace quillet {
+
+std::string WindowsDir() {
+    std::vector<char> buffer(MAX_PATH);
+    UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length >= buffer.size()) {
+        buffer.resize(length + 1);
+        length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+    }
+    std::string dir(buffer.data(), length < buffer.size() ? length : 0);
+    if (!dir.empty() && dir.back() == '\\') dir.pop_back(); // "C:\" when Windows lives in a root
+    return dir;
+}
+
+std::string RevealCommandLine(const std::string& windowsDir, const std::string& path) {
+    if (path.find('"') != std::string::npos) return {};
+    return '"' + windowsDir + "\\explorer.exe\" /select,\"" + path + '"';
+}
+
+WinLauncher::WinLauncher(std::string windowsDir) : windowsDir_(std::move(windowsDir)) {}
+
+void WinLauncher::OpenTarget(const std::string& target) {
+    ShellExecuteA(GetDesktopWindow(), "open", target.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+void WinLauncher::RevealFile(const std::string& path) {
+    std::string commandLine = RevealCommandLine(windowsDir_, path);
+    if (commandLine.empty()) return;
+    const std::string explorer = windowsDir_ + "\\explorer.exe";
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(explorer.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+void WinLauncher::OpenDocument(const std::string& path) {
+    ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::unique_ptr<Launcher> CreateLauncher() {
+    return std::make_unique<WinLauncher>();
+}
+
+} // namespace quillet

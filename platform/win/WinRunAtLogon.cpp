@@ -1,0 +1,32 @@
+#include "platform/win/WinRunAtLogon.h"
+
+#include "core/AppError.h"
+#include "platform/win/RegistryKey.h"
+
+namespace quillet {
+
+std::string RunAtLogonCommand(const std::string& executablePath) {
+    return '"' + executablePath + '"';
+}
+
+void SetRunAtLogonIn(HKEY root, const std::string& key, bool flag, const std::string& executablePath) {
+    RegistryKey run;
+    const LONG opened = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_SET_VALUE, nullptr, run.receive(), nullptr);
+    if (!flag) {
+        if (opened == ERROR_SUCCESS) RegDeleteValueA(run.get(), RunAtLogonValueName);
+        return;
+    }
+    const std::string command = RunAtLogonCommand(executablePath);
+    const LONG written = opened != ERROR_SUCCESS
+        ? opened
+        : RegSetValueExA(run.get(), RunAtLogonValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                         static_cast<DWORD>(command.size() + 1));
+    if (written != ERROR_SUCCESS) throw AppError(std::string("Failed to set data for '") + RunAtLogonValueName + "'");
+}
+
+void SetRunAtLogon(bool flag, const std::string& executablePath) {
+    SetRunAtLogonIn(HKEY_CURRENT_USER, RunAtLogonKey, flag, executablePath);
+}
+
+} // namespace quillet

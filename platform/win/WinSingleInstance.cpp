@@ -1,0 +1,100 @@
+#include "platform/win/WinSingleInstance.h"
+
+#include "platform/ActivationPacket.h"
+#include "platform/win/WindowClass.h"
+
+namespace quillet {
+namespace {
+
+// The first copy answers within this, or is taken to be hung; the posted copy still goes.
+constexpr UINT SendTimeoutMs = 5000;
+constexpr DWORD FindRetryMs = 50;
+
+bool IsActivation(UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == ActivationMessage && wParam == ActivationWordCheck &&
+           lParam == static_cast<LPARAM>(ActivationLongCheck);
+}
+
+} // namespace
+
+WinSingleInstance::WinSingleInstance(DWORD findWindowMs) : findWindowMs_(findWindowMs) {}
+
+WinSingleInstance::~WinSingleInstance() {
+    Release();
+}
+
+bool WinSingleInstance::Claim() {
+    if (mutex_) return true;
+    SetLastError(ERROR_SUCCESS);
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, InstanceMutexName);
+    const DWORD error = GetLastError();
+    if (!mutex || error != ERROR_SUCCESS) {
+        if (mutex) CloseHandle(mutex);
+        return false;
+    }
+    mutex_ = mutex;
+    return true;
+}
+
+void WinSingleInstance::SendActivation() {
+    HWND target = FindWindowA(ActivationWindowClass, ActivationWindowTitle);
+    for (DWORD waited = 0; !target && waited < findWindowMs_; waited += FindRetryMs) {
+        Sleep(FindRetryMs);
+        target = FindWindowA(ActivationWindowClass, ActivationWindowTitle);
+    }
+    if (!target) return;
+
+    DWORD firstCopy = 0;
+    GetWindowThreadProcessId(target, &firstCopy);
+    if (firstCopy != 0) AllowSetForegroundWindow(firstCopy);
+
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck),
+                        SMTO_ABORTIFHUNG, SendTimeoutMs, &ignored);
+    PostMessageA(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck));
+}
+
+void WinSingleInstance::Listen(std::function<void()> onActivation) {
+    onActivation_ = std::move(onActivation);
+    if (window_ || !EnsureWindowClass(ActivationWindowClass, &WinSingleInstance::WindowProc)) return;
+    // Top-level (FindWindow skips message-only windows), never shown, kept off the taskbar.
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, ActivationWindowClass, ActivationWindowTitle, WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, ModuleInstance(), this);
+}
+
+void WinSingleInstance::Release() {
+    if (window_) {
+        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    onActivation_ = nullptr;
+    if (mutex_) {
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+        mutex_ = nullptr;
+    }
+}
+
+LRESULT CALLBACK WinSingleInstance::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == ActivationMessage) {
+        auto* self = reinterpret_cast<WinSingleInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        // InSendMessage: the synchronous copy from the other process, which is not acted on.
+        if (self && self->onActivation_ && !InSendMessage() && IsActivation(message, wParam, lParam)) {
+            // A copy: the handler may end listening (and so drop the stored one).
+            const auto onActivation = self->onActivation_;
+            onActivation();
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::unique_ptr<SingleInstance> CreateSingleInstance() {
+    return std::make_unique<WinSingleInstance>();
+}
+
+} // namespace quillet

@@ -1,0 +1,46 @@
+#pragma once
+// One bar per session on Windows: the named mutex decides, a hidden top-level window receives.
+#include <windows.h>
+
+#include <functional>
+
+#include "platform/SingleInstance.h"
+
+namespace quillet {
+
+inline constexpr const char* InstanceMutexName = "Quillet";
+inline constexpr const char* ActivationWindowTitle = "Quillet";
+// The title alone also matches, say, a file manager window showing a folder named "Quillet".
+inline constexpr const char* ActivationWindowClass = "QuilletActivationWindow";
+
+class WinSingleInstance final : public SingleInstance {
+public:
+    // `findWindowMs`: how long a second copy looks for the first copy's window, which may hold
+    // the mutex but not have made its window yet.
+    explicit WinSingleInstance(DWORD findWindowMs = 3000);
+    ~WinSingleInstance() override;
+    WinSingleInstance(const WinSingleInstance&) = delete;
+    WinSingleInstance& operator=(const WinSingleInstance&) = delete;
+
+    // Any error from CreateMutex (above all "already exists") means another copy runs.
+    bool Claim() override;
+    // Lets the first copy take the foreground, then sends the activation and posts it again.
+    void SendActivation() override;
+    // Makes the window on the calling thread; only a posted activation with both check values
+    // set runs `onActivation` (the sent copy only tells the sender the first copy is alive).
+    void Listen(std::function<void()> onActivation) override;
+    // On the thread that called Claim and Listen.
+    void Release() override;
+
+    HWND window() const { return window_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    DWORD findWindowMs_;
+    HANDLE mutex_ = nullptr;
+    HWND window_ = nullptr;
+    std::function<void()> onActivation_;
+};
+
+} // namespace quillet
