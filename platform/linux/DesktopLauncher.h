@@ -1,0 +1,49 @@
+#pragma once
+// Hands targets to the desktop: the URL opener (xdg-open) for addresses and documents, the file
+// manager's FileManager1 service on the session bus to show a file. Never a shell.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+
+#include "core/Launcher.h"
+
+namespace quillet {
+
+// What the URL opener gets for a target, or nothing when the target is not for the browser.
+// Addresses with http, https, ftp or mailto pass as they are; a text with no scheme such as
+// "www.example.com" (or "host:8080/x") gets "http://". Local paths ("/...", "~...", "./...",
+// "\\...") and any other scheme ("file:", "javascript:", "C:\...") are refused: a local program
+// must never be started from the search box.
+std::optional<std::string> BrowserAddress(std::string_view target);
+
+// "file://" + the absolute path, every byte outside A-Z a-z 0-9 - . _ ~ / percent-encoded.
+std::string FileUri(std::string_view absolutePath);
+
+class DesktopLauncher final : public Launcher {
+public:
+    // Starts `program` detached with `arguments`, each passed as one argument.
+    using Spawn = std::function<bool(const QString& program, const QStringList& arguments)>;
+    static bool SpawnDetached(const QString& program, const QStringList& arguments);
+
+    // How long the file manager may take to answer before the folder is opened instead.
+    static constexpr int RevealTimeoutMs = 10000;
+
+    explicit DesktopLauncher(QDBusConnection bus, Spawn spawn = SpawnDetached);
+
+    void OpenTarget(const std::string& target) override;
+    // A relative path is taken from the current folder; a name with * or ? stands for the first
+    // matching entry of its folder, as the search box's file test found it.
+    void RevealFile(const std::string& path) override;
+    void OpenDocument(const std::string& path) override;
+
+private:
+    QDBusConnection bus_;
+    Spawn spawn_;
+};
+
+} // namespace quillet

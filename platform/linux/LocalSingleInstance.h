@@ -1,0 +1,57 @@
+#pragma once
+// One bar per session on Linux: flock() on a file in the user's runtime folder decides who is
+// first; the first listens on a user-only local socket beside it for the activation packet.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/SingleInstance.h"
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace quillet {
+
+class LocalSingleInstance final : public SingleInstance {
+public:
+    // How long a second copy keeps trying: the first may hold the lock but not listen yet.
+    static constexpr std::chrono::milliseconds SendDeadline{2000};
+    // How long the receiver waits for a connection's packet before dropping it.
+    static constexpr std::chrono::milliseconds PacketTimeout{2000};
+    // Connections served at once; more are closed at once.
+    static constexpr int MaxConnections = 16;
+
+    // `folder` holds the lock and the socket (empty: no safe folder, every copy runs alone);
+    // `tag` names the session.
+    LocalSingleInstance(std::string folder, const std::string& tag);
+    ~LocalSingleInstance() override;
+    LocalSingleInstance(const LocalSingleInstance&) = delete;
+    LocalSingleInstance& operator=(const LocalSingleInstance&) = delete;
+
+    bool Claim() override;
+    void SendActivation() override;
+    void Listen(std::function<void()> onActivation) override;
+    void Release() override;
+
+    // True once the running copy has read the packet and closed the connection, within `deadline`.
+    bool SendActivation(std::chrono::milliseconds deadline);
+
+    bool Listening() const;
+    const std::string& LockPath() const { return lockPath_; }
+    const std::string& SocketPath() const { return socketPath_; }
+
+private:
+    struct Connection;
+    void Accept(QLocalSocket* socket);
+
+    std::string lockPath_;
+    std::string socketPath_;
+    int lockFd_ = -1;
+    int connections_ = 0;
+    QLocalServer* server_ = nullptr;
+    std::function<void()> onActivation_;
+    std::shared_ptr<int> alive_; // reset on Release: queued work for an old listener is dropped
+};
+
+} // namespace quillet

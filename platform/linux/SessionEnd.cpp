@@ -1,0 +1,78 @@
+#include "platform/SessionEnd.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillet {
+
+namespace {
+
+int selfPipe[2] = {-1, -1};
+
+extern "C" void OnEndSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // Non-blocking: when the pipe is full, an end is already on its way.
+    [[maybe_unused]] const ssize_t n = ::write(selfPipe[1], &byte, 1);
+    errno = saved;
+}
+
+struct Watch {
+    std::function<void()> onEnd;
+    bool ended = false;
+    QSocketNotifier* notifier = nullptr;
+
+    void End() {
+        // A second signal or request while the first is being served (or after) changes nothing.
+        if (ended || !onEnd) return;
+        ended = true;
+        onEnd();
+    }
+};
+
+Watch& TheWatch() {
+    static Watch watch;
+    return watch;
+}
+
+} // namespace
+
+void WatchSessionEnd(std::function<void()> onEnd) {
+    Watch& watch = TheWatch();
+    watch.onEnd = std::move(onEnd);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || watch.notifier) return;
+
+    if (::pipe2(selfPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    watch.notifier = new QSocketNotifier(selfPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(watch.notifier, &QSocketNotifier::activated, app, [] {
+        char sink[64];
+        while (::read(selfPipe[0], sink, sizeof sink) > 0) {
+        }
+        TheWatch().End();
+    });
+
+    // The handlers stay installed for the whole run: a repeated signal lands in the pipe and is
+    // ignored, instead of killing the process in the middle of saving.
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+
+    if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+        // The session manager asks us to save now; the session is ending.
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { TheWatch().End(); });
+    }
+}
+
+} // namespace quillet
