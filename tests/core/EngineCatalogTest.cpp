@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 #include "core/EngineCatalog.h"
@@ -12,6 +14,9 @@ struct EngineRow {
     const char* name;
     const char* templ;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const EngineRow& r, std::ostream* os) { *os << r.index; }
 
 const EngineRow Engines[] = {
     {-2, "", ""},

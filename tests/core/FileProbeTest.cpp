@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <unistd.h>
 
 #include "TempFolder.h"
@@ -30,6 +32,9 @@ struct ProbeRow {
     std::string text; // "@/" stands for the test folder
     bool file;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const ProbeRow& r, std::ostream* os) { *os << r.label; }
 
 const ProbeRow Rows[] = {
     {"FullPathToFile", "@/alpha.txt", true},

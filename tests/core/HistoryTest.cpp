@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "TempFolder.h"
@@ -16,6 +18,9 @@ struct ParseRow {
     std::string bytes;
     HistoryList entries;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const ParseRow& r, std::ostream* os) { *os << r.label; }
 
 const ParseRow ParseRows[] = {
     {"Empty", "", {}},
@@ -78,6 +83,9 @@ struct WalkRow {
     std::vector<int> keys;
     std::vector<std::string> shown;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.label; }
 
 const WalkRow Walks[] = {
     {"FirstDownAtStartShowsSecond", {"n0", "n1", "n2"}, false, {KeyDown}, {"n1"}},

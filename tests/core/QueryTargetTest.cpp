@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "Fakes.h"
 #include "core/AppError.h"
 #include "core/DesktopSearch.h"
@@ -21,6 +23,9 @@ struct TargetRow {
     std::string customTemplate;
     std::string expected;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const TargetRow& r, std::ostream* os) { *os << r.label; }
 
 const TargetRow Rows[] = {
     // Built-in templates, query percent-encoded in place of "*".

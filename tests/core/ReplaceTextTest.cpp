@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 #include <string>
 
@@ -15,6 +17,9 @@ struct ReplaceRow {
     std::string source;
     std::string expected;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const ReplaceRow& r, std::ostream* os) { *os << r.label; }
 
 const ReplaceRow Rows[] = {
     {"SpaceKept", "*", "cats and dogs", "/search?q=*", "/search?q=cats and dogs"},

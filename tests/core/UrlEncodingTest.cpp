@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/UrlEncoding.h"
 
 namespace quillet {
@@ -10,6 +12,9 @@ struct EncodeRow {
     std::string text;
     std::string expected;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const EncodeRow& r, std::ostream* os) { *os << r.label; }
 
 const EncodeRow Rows[] = {
     {"Empty", "", ""},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 
 #include "core/Settings.h"
@@ -14,6 +16,9 @@ struct DurationRow {
     std::int32_t seconds;
     const char* text;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const DurationRow& r, std::ostream* os) { *os << r.seconds; }
 
 const DurationRow Durations[] = {
     {0, "0 sec"},
@@ -86,6 +91,9 @@ struct SinceRow {
     char separator;
     const char* text;
 };
+
+// Short, stable names in test listings.
+void PrintTo(const SinceRow& r, std::ostream* os) { *os << r.text; }
 
 const SinceRow Since[] = {
     {0, 2026y / 12 / 15, '/', "0 searches since 12/15/26"},
