@@ -503,6 +503,14 @@ class Bar:
         self.desktop.sync(self.wid)
         self.desktop.key(mnemonic)
 
+    def choose_menu_entry(self, downs):
+        """F1, then Down `downs` times and Enter: the keyboard way through the engine menu."""
+        self.wait_focused()
+        self.desktop.key("F1")
+        self.desktop.sync(self.wid)
+        self.desktop.key(*(["Down"] * downs), "Return")
+        self.desktop.sync(self.wid)
+
     def exit(self, confirm=True):
         """The menu's Exit, answered OK (Enter) or Cancel (Esc)."""
         self.open_menu_item("x")
@@ -523,6 +531,18 @@ class Bar:
     def read(self, name):
         with open(self.file(name), "rb") as f:
             return f.read()
+
+
+def google(query):
+    """The Google address for an already encoded query."""
+    return f"https://www.google.com/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q={query}&btnG=Google+Search"
+
+
+def encode_query(text):
+    """A query as it is put into an engine's address: bytes other than letters, digits and
+    -._~/:@!$'()*,; become %XX."""
+    kept = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/:@!$'()*,;")
+    return "".join(chr(b) if b in kept else f"%{b:02X}" for b in text.encode())
 
 
 def parse_profile(data):

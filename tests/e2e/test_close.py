@@ -1,0 +1,62 @@
+"""Closing the bar only hides it; the program ends only through the confirmed Exit."""
+
+import os
+
+from harness import BAR_TITLE_RE, E2ETestCase, parse_profile, wait_until
+
+
+class CloseTest(E2ETestCase):
+
+    def test_close_hides_the_bar(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        bar.summon()
+        ways = [
+            ("Alt+F4", lambda: self.desktop.key("alt+F4")),
+            ("the window manager's close", lambda: self.desktop.wm_close(bar.wid)),
+        ]
+        for label, close in ways:
+            with self.case(label):
+                close()
+                bar.wait_hidden()
+                self.desktop.sync(bar.wid)
+                self.assertTrue(bar.alive(), "the program ended")
+                other.activate()
+                bar.summon()  # the hotkey still works
+        self.assertFalse(os.path.exists(bar.file("settings.ini")), "a hide saves nothing")
+        self.assertFalse(os.path.exists(bar.file("history.dat")), "a hide saves nothing")
+
+    def test_exit_cancelled_changes_nothing(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        bar.summon()
+        bar.search("kept in memory")
+        bar.summon()
+        self.assertIsNone(bar.exit(confirm=False))
+        self.desktop.sync(bar.wid)
+        self.assertTrue(bar.alive())
+        self.assertFalse(os.path.exists(bar.file("settings.ini")))
+        self.assertFalse(os.path.exists(bar.file("history.dat")))
+        other.activate()
+        bar.summon()
+        self.desktop.key("Up")
+        self.assertEqual("kept in memory", bar.text())
+
+    def test_exit_confirmed_saves_and_ends(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        bar.summon()
+        bar.search("saved at exit")
+        bar.summon()
+        self.assertEqual(0, bar.exit())
+        self.assertEqual(b"saved at exit\r\n", bar.read("history.dat"))
+        values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
+        self.assertEqual("1", values.get("numSearches"))
+        self.assertTrue(os.path.exists(
+            self.desktop.path("home", ".config", "autostart", "QuilletBar.desktop")))
+        self.assertEqual([], self.desktop.find_windows(BAR_TITLE_RE))
+        # The hotkey was released: Super+S reaches the focused window again.
+        other.activate()
+        before = other.key_count()
+        self.desktop.key("super+s")
+        wait_until(lambda: other.keys_since(before), "Super+S to reach the other window")

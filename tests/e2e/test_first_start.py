@@ -1,0 +1,71 @@
+"""A first start in an empty AppDir, left alone: the bar, its caption and the welcome ticker."""
+
+import os
+import time
+
+from harness import SCREEN_H, SCREEN_W, E2ETestCase
+
+TICKER = [
+    "Welcome to Quillet! Enter a query at any time.",
+    "Your hotkey is: (Win + S)",
+    "Hit F1 to change search engines or access menu.",
+    "Quillet has saved you 0 sec",
+    "Hit ESC to hide Quillet.",
+    "Program hiding in 5 seconds...",
+]
+
+
+def centred(info):
+    """The client area, or the whole frame, sits in the middle of the screen (to the pixel of
+    rounding): which of the two a toolkit centres depends on when it learns the frame."""
+    left, right, top, bottom = info["frame"]
+    client = (info["x"] + info["w"] / 2, info["y"] + info["h"] / 2)
+    frame = (info["x"] - left + (left + info["w"] + right) / 2,
+             info["y"] - top + (top + info["h"] + bottom) / 2)
+    return any(abs(cx - SCREEN_W / 2) <= 1 and abs(cy - SCREEN_H / 2) <= 1 for cx, cy in (client, frame))
+
+
+class FirstStartTest(E2ETestCase):
+
+    def test_first_start_shows_the_bar_and_walks_the_ticker(self):
+        started = time.monotonic()
+        bar = self.start_bar()
+
+        self.assertEqual(" Quillet (Win + S)", bar.title())
+        info = bar.info()
+        self.assertEqual((322, 28), (info["w"], info["h"]), "client area of the bar")
+        self.assertTrue(centred(info), f"bar not centred on the {SCREEN_W}x{SCREEN_H} screen: {info}")
+        bar.wait_focused()
+
+        # Read the box until the bar hides by itself. Reading selects the text with keys that type
+        # nothing, which the ticker ignores.
+        seen = []
+        while True:
+            try:
+                text = bar.text()
+            except AssertionError:
+                if not bar.shown():
+                    break
+                raise
+            if not seen or seen[-1] != text:
+                seen.append(text)
+            if not bar.shown():
+                break
+            time.sleep(0.3)
+        hidden_after = time.monotonic() - started
+
+        # The last read may catch the box emptied just before the bar hid.
+        if seen and seen[-1] == "":
+            seen.pop()
+        self.assertEqual(TICKER, seen)
+        # Timers never fire early: the bar cannot have hidden before its announced 23 s.
+        self.assertGreaterEqual(hidden_after, 22.0)
+        self.assertTrue(bar.alive(), "the program ended instead of hiding")
+        # Nothing is written before the program ends.
+        self.assertFalse(os.path.exists(bar.file("settings.ini")))
+        self.assertFalse(os.path.exists(bar.file("history.dat")))
+
+        # The ticker ended with an empty box; the hotkey brings it back as it is (empty clipboard).
+        self.desktop.open_window()
+        bar.summon()
+        self.assertEqual("", bar.text())

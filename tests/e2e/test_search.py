@@ -1,0 +1,124 @@
+"""A typical search, and the exact address each engine is asked to open."""
+
+import os
+
+from harness import E2ETestCase, google, parse_profile
+
+
+ENGINES_INI = ("[SearchEngines]\r\n"
+               "MyEngine=https://find.example.org/q?s=*&lang=en\r\n"
+               "Second=https://two.example.org/*\r\n")
+
+DESKTOP_SEARCH_PREFIX = "http://127.0.0.1:4664/search?s=e2e&q="
+REGISTRY = ("[HKEY_CURRENT_USER\\Software\\Google\\Google Desktop]\n"
+            "[HKEY_CURRENT_USER\\Software\\Google\\Google Desktop\\API]\n"
+            f"search_url=sz:{DESKTOP_SEARCH_PREFIX}\n")
+
+# Each group: how the engine is set up, then rows of
+# (label, how the text reaches the box, text, Shift held, the address the browser gets).
+GROUPS = [
+    {
+        "name": "Google, the default",
+        "rows": [
+            ("words", "typed", "cats and dogs", False, google("cats%20and%20dogs")),
+            ("ampersand", "typed", "AT&T", False, google("AT%26T")),
+            ("hash", "typed", "C# tutorial", False, google("C%23%20tutorial")),
+            ("plus", "typed", "1+1", False, google("1%2B1")),
+            ("non-ASCII", "clipboard", "café Zürich", False, google("caf%C3%A9%20Z%C3%BCrich")),
+            ("direct address", "typed", "example.org/path?x=1", True, "http://example.org/path?x=1"),
+            ("direct address with www", "typed", "www.example.org/a", True, "www.example.org/a"),
+            ("direct address with http://", "typed", "http://example.org/b", True,
+             "http://example.org/b"),
+        ],
+    },
+    {
+        "name": "WikiPedia from settings.ini",
+        "files": {"settings.ini": "[QuilletBar]\r\nSearchEngine=7\r\n"},
+        "rows": [
+            ("WikiPedia", "typed", "Ada Lovelace", False,
+             "https://en.wikipedia.org/wiki/Special:Search?search=Ada%20Lovelace"),
+        ],
+    },
+    {
+        # Google, Yahoo, MSN, AltaVista, AOL, Mamma, WikiPedia, Dictionary, then the custom items.
+        "name": "custom engine from engines.ini, chosen in the menu",
+        "files": {"engines.ini": ENGINES_INI},
+        "menu_downs": 9,
+        "rows": [
+            ("custom engine", "typed", "x & y", False, "https://find.example.org/q?s=x%20%26%20y&lang=en"),
+        ],
+    },
+    {
+        # The desktop search item follows Google when its registry key exists.
+        "name": "desktop search from the registry, chosen in the menu",
+        "registry": REGISTRY,
+        "menu_downs": 2,
+        "rows": [
+            ("desktop search", "typed", "annual report", False,
+             DESKTOP_SEARCH_PREFIX + "annual%20report"),
+        ],
+    },
+]
+
+
+class SearchTest(E2ETestCase):
+
+    def test_typical_search(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window("Editor")
+        self.desktop.set_clipboard("  clipboard words\n")
+
+        # From another program's window, the hotkey brings the bar up, focused, with the
+        # clipboard text selected: the first letters typed replace it.
+        bar.summon()
+        self.desktop.type("kittens")
+        self.assertEqual("kittens", bar.text())
+
+        other.activate()
+        bar.summon()
+        self.assertEqual("clipboard words", bar.text(), "the clipboard text, trimmed")
+        self.desktop.type("kittens")
+        self.assertEqual([[google("kittens")]], bar.search(""))
+        self.assertFalse(bar.shown())
+        self.assertEqual([], self.desktop.revealed())
+
+        bar.summon()
+        self.assertEqual([[google("puppies")]], bar.search("puppies"))
+
+        self.assertEqual(0, bar.exit())
+        values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
+        self.assertEqual("2", values.get("numSearches"))
+        self.assertEqual("12", values.get("totalSecsSaved"))
+
+    def test_engine_targets(self):
+        for group in GROUPS:
+            with self.case(group["name"]):
+                self._run_group(group)
+
+    def _run_group(self, group):
+        if "registry" in group:
+            folder = self.desktop.path("home", ".config", "quillet")
+            os.makedirs(folder, exist_ok=True)
+            path = os.path.join(folder, "registry.ini")
+            with open(path, "w") as f:
+                f.write(group["registry"])
+            os.chmod(path, 0o600)
+        number = GROUPS.index(group)
+        bar = self.start_bar(appdir=self.make_appdir(group.get("files"), name=f"AppDir-{number}"))
+        try:
+            other = self.desktop.open_window(f"Editor {number}")
+            bar.summon()
+            if "menu_downs" in group:
+                bar.choose_menu_entry(group["menu_downs"])
+            for label, via, text, shift, expected in group["rows"]:
+                with self.case(label, text=text):
+                    other.activate()
+                    self.desktop.set_clipboard(text if via == "clipboard" else None)
+                    bar.summon()
+                    if via == "clipboard":
+                        self.assertEqual(text, bar.text())
+                    self.assertEqual([[expected]], bar.search("" if via == "clipboard" else text,
+                                                              shift=shift))
+        finally:
+            if bar.alive():
+                bar.process.stop()
