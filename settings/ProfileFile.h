@@ -56,7 +56,8 @@ public:
 
 private:
     // Where a section's first occurrence lies, and its keys by name hash (hash, then file order),
-    // built on the first lookup so that many lookups in a large file stay cheap.
+    // built on the first lookup so that many lookups in a large file stay cheap. Being filled by
+    // const reads, an object is for one thread at a time.
     struct KeyRef {
         std::uint64_t hash;
         std::size_t line;
