@@ -246,15 +246,18 @@ TEST(History, UnreadableFileRaisesCannotOpen) {
 TEST(History, LoadsLargeFile) {
     TempFolder folder;
     const auto file = folder / "history.dat";
+    // 50 MB: one 100,000-character line, then about a million lines.
+    const std::string line = std::string(48, 'q') + "\r\n";
     std::string bytes(100'000, 'w');
+    bytes.reserve((50u << 20) + line.size());
     bytes += "\r\n";
-    while (bytes.size() < 50u << 20) bytes += "query number one\r\n";
+    while (bytes.size() < 50u << 20) bytes += line;
     TempFolder::Write(file, bytes);
     History h(file);
     h.LoadHistory();
-    ASSERT_GT(h.entries().size(), 2'000'000u);
+    ASSERT_EQ(h.entries().size(), 1 + (bytes.size() - 100'002) / line.size());
     EXPECT_EQ(h.entries().front().size(), 100'000u);
-    EXPECT_EQ(h.entries().back(), "query number one");
+    EXPECT_EQ(h.entries().back(), std::string(48, 'q'));
 }
 
 } // namespace
