@@ -13,6 +13,9 @@ inline constexpr std::uint32_t ActivationLongCheck = 0x51756C6Cu; // long parame
 
 inline constexpr std::size_t ActivationPacketSize = 12;
 
+// The receiver's one-byte answer to a packet it accepted.
+inline constexpr std::uint8_t ActivationAck = 0x06;
+
 // Framed little-endian: message, word check (padded to 4 bytes), long check.
 std::array<std::uint8_t, ActivationPacketSize> EncodeActivation();
 

@@ -72,19 +72,18 @@ bool SendAll(int fd, const std::uint8_t* data, std::size_t size, Clock::time_poi
     return true;
 }
 
-// The receiver closes its end once it has the whole packet: our read then sees the end.
-bool WaitForClose(int fd, Clock::time_point deadline) {
+// The running copy answers a packet it accepted with one byte; a refused or dropped packet only
+// gets the connection closed.
+bool WaitForAck(int fd, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;
-        char sink[64];
-        const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-        if (n == 0) return true;
-        if (n < 0 && errno == ECONNRESET) return true;
+        std::uint8_t byte = 0;
+        const ssize_t n = ::recv(fd, &byte, 1, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n < 0) return false;
+        return n == 1 && byte == ActivationAck;
     }
 }
 
@@ -132,56 +131,62 @@ bool LocalSingleInstance::SendActivation(std::chrono::milliseconds deadline) {
     sockaddr_un addr;
     if (!FillAddress(socketPath_, addr)) return false;
     const Clock::time_point until = Clock::now() + deadline;
-    const int fd = ConnectUntil(addr, until);
-    if (fd < 0) return false;
     const auto packet = EncodeActivation();
-    bool delivered = SendAll(fd, packet.data(), packet.size(), until) && ::shutdown(fd, SHUT_WR) == 0
-        && WaitForClose(fd, until);
-    ::close(fd);
-    return delivered;
+    for (;;) {
+        const int fd = ConnectUntil(addr, until);
+        if (fd < 0) return false;
+        const bool delivered = SendAll(fd, packet.data(), packet.size(), until) && WaitForAck(fd, until);
+        ::close(fd);
+        if (delivered) return true;
+        // Turned away (the running copy was busy with other connections): try again while there is time.
+        if (Clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
-// One incoming connection: at most one packet, read without ever waiting for it.
+// One incoming connection: one packet, read as it comes, never waited for.
 struct LocalSingleInstance::Connection {
     LocalSingleInstance* owner = nullptr;
     QLocalSocket* socket = nullptr;
     QByteArray packet;
-    bool dropped = false;
-    bool finished = false;
+    bool done = false;
 
     void Take() {
-        if (finished) return;
+        if (done) return;
         // Read one byte past the packet's size, no more: anything longer is not a packet.
         const qint64 room = static_cast<qint64>(ActivationPacketSize) + 1 - packet.size();
         if (room > 0) packet += socket->read(room);
-        if (packet.size() > static_cast<qsizetype>(ActivationPacketSize)) Drop();
-    }
-
-    void Drop() {
-        dropped = true;
-        Finish();
-    }
-
-    // The peer closed its end (or we gave up on it): judge what came, then close ours.
-    void Finish() {
-        if (finished) return;
-        if (!dropped) Take();
-        finished = true;
+        const bool tooLong = packet.size() > static_cast<qsizetype>(ActivationPacketSize) || (packet.size() == static_cast<qsizetype>(ActivationPacketSize) && socket->bytesAvailable() > 0);
+        if (!tooLong && packet.size() < static_cast<qsizetype>(ActivationPacketSize)) return;
+        Settle();
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(packet.constData());
-        const bool valid =
-            !dropped && IsValidActivation(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(packet.size())));
-        --owner->connections_;
-        if (valid) {
-            // Run outside the socket's signals, where the callback may do anything.
-            std::weak_ptr<int> alive = owner->alive_;
-            LocalSingleInstance* target = owner;
-            QMetaObject::invokeMethod(owner->server_, [alive, target] {
-                if (!alive.expired() && target->onActivation_) target->onActivation_();
-            }, Qt::QueuedConnection);
+        if (tooLong || !IsValidActivation(std::span<const std::uint8_t>(bytes, ActivationPacketSize))) {
+            socket->abort();
+            return;
         }
-        socket->disconnect();
+        const char ack = static_cast<char>(ActivationAck);
+        socket->write(&ack, 1);
+        socket->flush();
+        // Run outside the socket's signals, where the callback may do anything.
+        std::weak_ptr<int> alive = owner->alive_;
+        LocalSingleInstance* target = owner;
+        QMetaObject::invokeMethod(owner->server_, [alive, target] {
+            if (!alive.expired() && target->onActivation_) target->onActivation_();
+        }, Qt::QueuedConnection);
+        socket->disconnectFromServer();
+    }
+
+    // Too slow, or the peer left before a whole packet: nothing happens.
+    void GiveUp() {
+        Settle();
         socket->abort();
         socket->deleteLater();
+    }
+
+    void Settle() {
+        if (done) return;
+        done = true;
+        --owner->connections_;
     }
 };
 
@@ -219,12 +224,12 @@ void LocalSingleInstance::Accept(QLocalSocket* socket) {
     connection->socket = socket;
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, socket, [connection] { connection->Drop(); });
+    QObject::connect(timer, &QTimer::timeout, socket, [connection] { connection->GiveUp(); });
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [connection] { connection->Take(); });
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, [connection] { connection->Finish(); });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [connection] { connection->GiveUp(); });
     timer->start(PacketTimeout);
     if (socket->bytesAvailable() > 0) connection->Take();
-    if (socket->state() != QLocalSocket::ConnectedState) connection->Finish();
+    if (socket->state() != QLocalSocket::ConnectedState) connection->GiveUp();
 }
 
 bool LocalSingleInstance::Listening() const { return server_ && server_->isListening(); }

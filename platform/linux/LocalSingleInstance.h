@@ -34,7 +34,8 @@ public:
     void Listen(std::function<void()> onActivation) override;
     void Release() override;
 
-    // True once the running copy has read the packet and closed the connection, within `deadline`.
+    // True once the running copy has taken the packet (it answers with ActivationAck), within
+    // `deadline`; a copy that turns the connection away is tried again until then.
     bool SendActivation(std::chrono::milliseconds deadline);
 
     bool Listening() const;
