@@ -16,13 +16,14 @@ TICKER = [
 
 
 def centred(info):
-    """The client area, or the whole frame, sits in the middle of the screen (to the pixel of
-    rounding): which of the two a toolkit centres depends on when it learns the frame."""
+    """The window sits in the middle of the screen. On X11 a program learns the size of the
+    window manager's frame only after its first showing, so it may centre its client area where
+    the frame will go: the window counts as centred within the frame's thickness."""
     left, right, top, bottom = info["frame"]
-    client = (info["x"] + info["w"] / 2, info["y"] + info["h"] / 2)
-    frame = (info["x"] - left + (left + info["w"] + right) / 2,
-             info["y"] - top + (top + info["h"] + bottom) / 2)
-    return any(abs(cx - SCREEN_W / 2) <= 1 and abs(cy - SCREEN_H / 2) <= 1 for cx, cy in (client, frame))
+    slack = max(left, right, top, bottom, 1)
+    cx = info["x"] - left + (left + info["w"] + right) / 2
+    cy = info["y"] - top + (top + info["h"] + bottom) / 2
+    return abs(cx - SCREEN_W / 2) <= slack and abs(cy - SCREEN_H / 2) <= slack
 
 
 class FirstStartTest(E2ETestCase):

@@ -15,6 +15,7 @@ class HistoryTest(E2ETestCase):
             other.activate()
             bar.summon()
             bar.search(query)
+        bar.summon()
         self.assertEqual(0, bar.exit())
 
         # The 20 newest, newest first, every line ended by CR LF.

@@ -26,7 +26,9 @@ GROUPS = [
             ("plus", "typed", "1+1", False, google("1%2B1")),
             ("non-ASCII", "clipboard", "café Zürich", False, google("caf%C3%A9%20Z%C3%BCrich")),
             ("direct address", "typed", "example.org/path?x=1", True, "http://example.org/path?x=1"),
-            ("direct address with www", "typed", "www.example.org/a", True, "www.example.org/a"),
+            # The desktop's opener needs a scheme: like the Windows shell, a bare www address is
+            # opened as http.
+            ("direct address with www", "typed", "www.example.org/a", True, "http://www.example.org/a"),
             ("direct address with http://", "typed", "http://example.org/b", True,
              "http://example.org/b"),
         ],
@@ -85,6 +87,7 @@ class SearchTest(E2ETestCase):
         bar.summon()
         self.assertEqual([[google("puppies")]], bar.search("puppies"))
 
+        bar.summon()
         self.assertEqual(0, bar.exit())
         values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
         self.assertEqual("2", values.get("numSearches"))

@@ -109,5 +109,7 @@ class SettingsTest(E2ETestCase):
         bar.summon()
         self.assertEqual(0, bar.exit())
         self.assertFalse(os.path.exists(autostart))
-        values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
-        self.assertEqual("0", values.get("RunOnStartup"))
+        # Key names are matched without regard to case: the hand-written entry is the one updated.
+        entries = [value for _, key, value in parse_profile(bar.read("settings.ini"))
+                   if key.lower() == "runonstartup"]
+        self.assertEqual(["0"], entries)
