@@ -27,8 +27,9 @@ std::string FromXdg() {
     return folder;
 }
 
-std::string FromTmp() {
-    const std::string folder = "/tmp/quillet-" + std::to_string(geteuid());
+} // namespace
+
+std::string PrivateFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
     struct stat st {};
     // lstat: a link planted by someone else must not lead us elsewhere.
@@ -37,11 +38,9 @@ std::string FromTmp() {
     return folder;
 }
 
-} // namespace
-
 std::string UserRuntimeFolder() {
     std::string folder = FromXdg();
-    if (folder.empty()) folder = FromTmp();
+    if (folder.empty()) folder = PrivateFolder("/tmp/quillet-" + std::to_string(geteuid()));
     return folder;
 }
 

@@ -1,1 +1,510 @@
+// One bar per session: the lock, the user-only socket, hostile peers, and many copies at once.
+#include "platform/ActivationPacket.h"
+#include "platform/SingleInstance.h"
+#include "platform/linux/LocalSingleInstance.h"
+#include "platform/linux/RuntimeFolder.h"
+
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScopedEnv;
+using test::SpinUntil;
+using test::TempFolder;
+
+constexpr const char* Tag = "x11-_42";
+
+// A peer that speaks raw bytes on the socket.
+class RawPeer {
+public:
+    explicit RawPeer(const std::string& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawPeer() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    // As much as the socket takes without waiting.
+    void Send(const std::vector<std::uint8_t>& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    void EndWriting() { ::shutdown(fd_, SHUT_WR); }
+    // True once the other side has closed; `answer` collects whatever it sent before.
+    bool ClosedByListener() {
+        for (;;) {
+            std::uint8_t buf[256];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) {
+                answer.insert(answer.end(), buf, buf + n);
+                continue;
+            }
+            if (n == 0 || errno == ECONNRESET || errno == EPIPE) return true;
+            return false;
+        }
+    }
+    std::vector<std::uint8_t> answer;
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+std::vector<std::uint8_t> ValidPacket() {
+    const auto p = EncodeActivation();
+    return {p.begin(), p.end()};
+}
+
+// Sends one activation from another thread while this one keeps the event loop going.
+class Sender {
+public:
+    Sender(const std::string& folder, std::chrono::milliseconds deadline = 60s)
+        : thread_([this, folder, deadline] {
+              LocalSingleInstance second(folder, Tag);
+              delivered_ = second.SendActivation(deadline);
+              done_ = true;
+          }) {}
+    ~Sender() { thread_.join(); }
+    bool done() const { return done_; }
+    bool delivered() const { return delivered_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<bool> delivered_{false};
+    std::thread thread_;
+};
+
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtime_ = (root_ / "run").string();
+        ASSERT_EQ(::mkdir(runtime_.c_str(), 0700), 0);
+    }
+
+    // A first copy that holds the lock and listens.
+    std::unique_ptr<LocalSingleInstance> Primary() {
+        auto first = std::make_unique<LocalSingleInstance>(runtime_, Tag);
+        EXPECT_TRUE(first->Claim());
+        first->Listen([this] { ++activations_; });
+        EXPECT_TRUE(first->Listening());
+        return first;
+    }
+
+    bool ActivateOnce() {
+        Sender sender(runtime_);
+        EXPECT_TRUE(SpinUntil([&] { return sender.done() && activations_ >= 1; }, 60s));
+        return sender.delivered();
+    }
+
+    TempFolder root_;
+    std::string runtime_;
+    int activations_ = 0;
+};
+
+TEST_F(SingleInstance, TheLockDecidesTheFirstCopy) {
+    LocalSingleInstance first(runtime_, Tag);
+    LocalSingleInstance second(runtime_, Tag);
+    LocalSingleInstance otherSession(runtime_, "x11-_43");
+    EXPECT_TRUE(first.Claim());
+    EXPECT_FALSE(second.Claim());
+    EXPECT_TRUE(otherSession.Claim());
+    first.Release();
+    EXPECT_TRUE(second.Claim());
+}
+
+TEST_F(SingleInstance, OnlyTheHolderOfTheLockListens) {
+    auto first = Primary();
+    LocalSingleInstance second(runtime_, Tag);
+    EXPECT_FALSE(second.Claim());
+    second.Listen([] {});
+    EXPECT_FALSE(second.Listening());
+}
+
+TEST_F(SingleInstance, SocketAndLockAreTheUsersOnly) {
+    auto first = Primary();
+    struct stat st {};
+    ASSERT_EQ(::lstat(first->SocketPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    ASSERT_EQ(::lstat(first->LockPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(SingleInstance, ValidActivationRunsTheHandlerOnce) {
+    auto first = Primary();
+    EXPECT_TRUE(ActivateOnce());
+    test::SpinFor(100ms);
+    EXPECT_EQ(activations_, 1);
+    EXPECT_TRUE(ActivateOnce() && activations_ == 2);
+}
+
+TEST_F(SingleInstance, SocketLeftByACrashIsReplaced) {
+    const std::string path = runtime_ + "/quillet-" + Tag + ".sock";
+    {
+        // A socket whose owner is gone: bound, never unlinked.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    auto first = Primary();
+    EXPECT_TRUE(ActivateOnce());
+}
+
+TEST_F(SingleInstance, ReleaseRemovesTheSocketAndFreesTheLock) {
+    auto first = Primary();
+    const std::string socket = first->SocketPath();
+    first->Release();
+    EXPECT_FALSE(first->Listening());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    LocalSingleInstance next(runtime_, Tag);
+    EXPECT_TRUE(next.Claim());
+    // Nobody listens now: the sender gives up at its deadline instead of hanging.
+    LocalSingleInstance sender(runtime_, Tag);
+    EXPECT_FALSE(sender.SendActivation(200ms));
+}
+
+TEST_F(SingleInstance, ReleaseFromTheHandlerIsSafe) {
+    auto first = std::make_unique<LocalSingleInstance>(runtime_, Tag);
+    ASSERT_TRUE(first->Claim());
+    first->Listen([&] {
+        ++activations_;
+        first.reset();
+    });
+    EXPECT_TRUE(ActivateOnce());
+    EXPECT_EQ(first, nullptr);
+    test::SpinFor(50ms);
+}
+
+struct Hostile {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool endsWriting; // the peer says it is done; otherwise it just stays
+};
+
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
+
+std::vector<std::uint8_t> Cut(std::size_t size) {
+    auto p = ValidPacket();
+    p.resize(size);
+    return p;
+}
+
+std::vector<std::uint8_t> Repeated(std::size_t times) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < times; ++i) {
+        const auto p = ValidPacket();
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+class HostilePeer : public SingleInstance, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostilePeer, IsDroppedWithoutBlockingAValidActivation) {
+    auto first = Primary();
+    RawPeer peer(first->SocketPath());
+    ASSERT_TRUE(peer.connected());
+    peer.Send(GetParam().bytes);
+    if (GetParam().endsWriting) peer.EndWriting();
+
+    // Served while the hostile connection is still there.
+    EXPECT_TRUE(ActivateOnce());
+    // The listener closes the hostile connection itself (at the latest when its time is up)
+    // and never acknowledges it.
+    EXPECT_TRUE(SpinUntil([&] { return peer.ClosedByListener(); }));
+    EXPECT_TRUE(peer.answer.empty());
+    test::SpinFor(100ms);
+    EXPECT_EQ(activations_, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, HostilePeer,
+    ::testing::Values(Hostile{"Garbage", std::vector<std::uint8_t>(12, 0xAB), true},
+                      Hostile{"GarbageKeptOpen", std::vector<std::uint8_t>(12, 0xAB), false},
+                      Hostile{"Empty", {}, true},
+                      Hostile{"Silent", {}, false},
+                      Hostile{"Half", Cut(6), true},
+                      Hostile{"HalfThenSilent", Cut(6), false},
+                      Hostile{"OneByteTooMany", [] { auto p = ValidPacket(); p.push_back(0); return p; }(), false},
+                      Hostile{"TwoPackets", Repeated(2), false},
+                      Hostile{"Flood", Repeated(100000), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SingleInstance, ManyConnectionsAtOnceDoNotStopAValidActivation) {
+    auto first = Primary();
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (int i = 0; i < 3 * LocalSingleInstance::MaxConnections; ++i) {
+        crowd.push_back(std::make_unique<RawPeer>(first->SocketPath()));
+    }
+    EXPECT_TRUE(ActivateOnce());
+    EXPECT_TRUE(SpinUntil([&] {
+        for (auto& p : crowd) {
+            if (!p->ClosedByListener()) return false;
+        }
+        return true;
+    }));
+    test::SpinFor(100ms);
+    EXPECT_EQ(activations_, 1);
+}
+
+TEST_F(SingleInstance, PeerOfAnotherUserIsTurnedAway) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    auto first = Primary();
+    // Another user can reach the socket only through a door we open for the test: a second name
+    // for the same socket in a folder everyone may enter, with the socket opened to all.
+    TempFolder door;
+    ASSERT_EQ(::chmod(door.path().c_str(), 0755), 0);
+    const std::string link = (door / "s").string();
+    ASSERT_EQ(::link(first->SocketPath().c_str(), link.c_str()), 0);
+    ASSERT_EQ(::chmod(link.c_str(), 0777), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", link.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
+        const auto p = EncodeActivation();
+        if (::send(fd, p.data(), p.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(p.size())) ::_exit(4);
+        std::uint8_t ack = 0;
+        ::_exit(::recv(fd, &ack, 1, 0) == 1 ? 1 : 0); // 0: closed without an answer
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    bool reaped = false;
+    EXPECT_TRUE(SpinUntil([&] { return reaped = reaped || ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ActivateOnce());
+    test::SpinFor(100ms);
+    EXPECT_EQ(activations_, 1);
+}
+
+TEST_F(SingleInstance, CreateSingleInstanceIsPerUserAndPerDisplay) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_);
+    ScopedEnv display("DISPLAY", ":42.0");
+    auto first = CreateSingleInstance();
+    ASSERT_TRUE(first->Claim());
+    {
+        ScopedEnv sameDisplay("DISPLAY", ":42");
+        EXPECT_FALSE(CreateSingleInstance()->Claim());
+    }
+    ScopedEnv otherDisplay("DISPLAY", ":43");
+    EXPECT_TRUE(CreateSingleInstance()->Claim());
+    EXPECT_TRUE(std::filesystem::exists(runtime_ + "/quillet-x11-_42.lock"));
+}
+
+// --- the runtime folder and the session's name
+
+TEST(RuntimeFolder, UsesXdgRuntimeDirWhenItIsPrivateAndOurs) {
+    TempFolder root;
+    const std::string dir = (root / "run").string();
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    ScopedEnv env("XDG_RUNTIME_DIR", dir);
+    EXPECT_EQ(UserRuntimeFolder(), dir);
+}
+
+TEST(RuntimeFolder, FallsBackWhenXdgRuntimeDirCannotBeTrusted) {
+    TempFolder root;
+    const std::string open = (root / "open").string();
+    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+    ::chmod(open.c_str(), 0755);
+    const std::string fallback = "/tmp/quillet-" + std::to_string(::geteuid());
+    const bool existed = std::filesystem::exists(fallback);
+    for (std::optional<std::string> value : {std::optional<std::string>(open), std::optional<std::string>("relative/run"),
+                                             std::optional<std::string>((root / "missing").string()),
+                                             std::optional<std::string>()}) {
+        ScopedEnv env("XDG_RUNTIME_DIR", value);
+        EXPECT_EQ(UserRuntimeFolder(), fallback) << value.value_or("(unset)");
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    if (!existed) ::rmdir(fallback.c_str()); // only when empty: someone may be using it
+}
+
+TEST(RuntimeFolder, PrivateFolderIsCreatedClosedAndChecked) {
+    TempFolder root;
+    const std::string fresh = (root / "fresh").string();
+    EXPECT_EQ(PrivateFolder(fresh), fresh);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const std::string leaky = (root / "leaky").string();
+    ASSERT_EQ(::mkdir(leaky.c_str(), 0700), 0);
+    ::chmod(leaky.c_str(), 0777);
+    EXPECT_EQ(PrivateFolder(leaky), leaky);
+    ASSERT_EQ(::stat(leaky.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    const std::string link = (root / "link").string();
+    ASSERT_EQ(::symlink(fresh.c_str(), link.c_str()), 0);
+    EXPECT_EQ(PrivateFolder(link), "");
+
+    const std::string file = (root / "file").string();
+    test::WriteFile(file, "");
+    EXPECT_EQ(PrivateFolder(file), "");
+
+    if (::geteuid() == 0) {
+        const std::string foreign = (root / "foreign").string();
+        ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(PrivateFolder(foreign), "");
+    }
+}
+
+TEST(RuntimeFolder, WithoutASafeFolderEveryCopyRunsAlone) {
+    LocalSingleInstance first("", Tag);
+    LocalSingleInstance second("", Tag);
+    EXPECT_TRUE(first.Claim());
+    EXPECT_TRUE(second.Claim());
+    first.Listen([] {});
+    EXPECT_FALSE(first.Listening());
+    EXPECT_FALSE(second.SendActivation(100ms));
+}
+
+struct Display {
+    std::optional<std::string> x11;
+    std::optional<std::string> wayland;
+    std::string tag;
+};
+
+class SessionTagOf : public ::testing::TestWithParam<Display> {};
+
+TEST_P(SessionTagOf, NamesTheDisplay) {
+    ScopedEnv x("DISPLAY", GetParam().x11);
+    ScopedEnv w("WAYLAND_DISPLAY", GetParam().wayland);
+    EXPECT_EQ(SessionTag(), GetParam().tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, SessionTagOf,
+    ::testing::Values(Display{":0", std::nullopt, "x11-_0"}, Display{":0.1", std::nullopt, "x11-_0"},
+                      Display{"localhost:10.0", "wayland-0", "x11-localhost_10"},
+                      Display{"/tmp/.X/org.x:0", std::nullopt, "x11-_tmp_.X_org.x_0"},
+                      Display{"", "wayland-1", "wl-wayland-1"}, Display{std::nullopt, "../w", "wl-.._w"},
+                      Display{std::nullopt, std::nullopt, "default"}));
+
+// --- whole programs, as the user starts them
+
+struct Probe {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QByteArray output;
+
+    void Start(const QStringList& args) {
+        process->start(QStringLiteral(SINGLE_INSTANCE_PROBE), args);
+    }
+    bool Says(const char* line) {
+        output += process->readAllStandardOutput();
+        return output.split('\n').contains(line);
+    }
+    int Count(const char* line) {
+        output += process->readAllStandardOutput();
+        return static_cast<int>(output.split('\n').count(line));
+    }
+    bool Running() const { return process->state() != QProcess::NotRunning; }
+};
+
+class SingleInstancePrograms : public SingleInstance {
+protected:
+    void SetUp() override {
+        SingleInstance::SetUp();
+        runtimeEnv_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", runtime_);
+        displayEnv_ = std::make_unique<ScopedEnv>("DISPLAY", ":42");
+    }
+    std::unique_ptr<ScopedEnv> runtimeEnv_, displayEnv_;
+};
+
+TEST_F(SingleInstancePrograms, TwentyCopiesAtOnceLeaveOneThatIsActivated) {
+    constexpr int Copies = 20;
+    const QString go = QString::fromStdString((root_ / "go").string());
+    std::vector<Probe> probes(Copies);
+    for (Probe& p : probes) p.Start({go});
+    ASSERT_TRUE(SpinUntil([&] {
+        for (Probe& p : probes) {
+            if (!p.Says("ready")) return false;
+        }
+        return true;
+    }, 120s));
+    test::WriteFile(go.toStdString(), "");
+
+    ASSERT_TRUE(SpinUntil([&] {
+        int running = 0;
+        for (Probe& p : probes) running += p.Running() ? 1 : 0;
+        return running <= 1;
+    }, 120s));
+    Probe* primary = nullptr;
+    for (Probe& p : probes) {
+        if (p.Running()) {
+            primary = &p;
+            continue;
+        }
+        EXPECT_TRUE(p.Says("sent")) << p.output.toStdString();
+        EXPECT_EQ(p.process->exitCode(), 0);
+    }
+    ASSERT_NE(primary, nullptr);
+    EXPECT_TRUE(primary->Says("primary"));
+    EXPECT_TRUE(SpinUntil([&] { return primary->Count("activated") >= Copies - 1; }, 60s));
+    primary->process->closeWriteChannel();
+    ASSERT_TRUE(primary->process->waitForFinished(60000));
+    EXPECT_EQ(primary->Count("activated"), Copies - 1);
+    EXPECT_TRUE(primary->Says("released"));
+    EXPECT_EQ(primary->process->exitCode(), 0);
+}
+
+TEST_F(SingleInstancePrograms, KilledFirstCopyLeavesNoStaleLock) {
+    Probe crashed;
+    crashed.Start({});
+    ASSERT_TRUE(SpinUntil([&] { return crashed.Says("primary"); }, 60s));
+    ::kill(static_cast<pid_t>(crashed.process->processId()), SIGKILL);
+    ASSERT_TRUE(crashed.process->waitForFinished(60000));
+
+    Probe next;
+    next.Start({});
+    ASSERT_TRUE(SpinUntil([&] { return next.Says("primary") || !next.Running(); }, 60s));
+    EXPECT_TRUE(next.Says("primary")) << next.output.toStdString();
+
+    Probe second;
+    second.Start({});
+    ASSERT_TRUE(SpinUntil([&] { return !second.Running(); }, 120s));
+    EXPECT_TRUE(second.Says("sent"));
+    EXPECT_TRUE(SpinUntil([&] { return next.Says("activated"); }, 60s));
+    next.process->closeWriteChannel();
+    EXPECT_TRUE(next.process->waitForFinished(60000));
+}
+
+} // namespace
+} // namespace quillet

@@ -1,1 +1,52 @@
-int main() { return 0; }
+// One copy of the bar as far as the single-instance rule goes. It says "ready", waits until the
+// file named by its first argument exists (so that many copies start at the same moment), then
+// claims the session lock:
+//   first copy:  prints "primary", listens, prints "activated" for each activation, and ends
+//                when its standard input closes;
+//   other copy:  sends the activation and prints "sent" (delivered) or "unsent".
+// The lock and socket go where the program's would: $XDG_RUNTIME_DIR and $DISPLAY decide.
+#include "platform/linux/LocalSingleInstance.h"
+#include "platform/linux/RuntimeFolder.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    if (argc > 1) {
+        while (::access(argv[1], F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    quillet::LocalSingleInstance instance(quillet::UserRuntimeFolder(), quillet::SessionTag());
+    if (!instance.Claim()) {
+        // Generous: the test checks that it arrives, not how fast on a busy machine.
+        const bool sent = instance.SendActivation(std::chrono::seconds(60));
+        std::printf(sent ? "sent\n" : "unsent\n");
+        return sent ? 0 : 3;
+    }
+    std::printf("primary\n");
+    std::fflush(stdout);
+    instance.Listen([] {
+        std::printf("activated\n");
+        std::fflush(stdout);
+    });
+    if (!instance.Listening()) return 4;
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char sink[64];
+        if (::read(STDIN_FILENO, sink, sizeof sink) <= 0) app.quit();
+    });
+    const int code = app.exec();
+    instance.Release();
+    std::printf("released\n");
+    return code;
+}
