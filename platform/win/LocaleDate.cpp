@@ -64,8 +64,13 @@ ShortDateFormat ShortDateFormatFromPicture(std::wstring_view picture) {
             keepField(run <= 2 ? "%y" : "%Y");
         } else if (c == L'g') {
             dropField();
+        } else if (c == L'\'' && run >= 2) {
+            // '' stands for one quote, inside quoted text or not.
+            pendingLiteral.append(run / 2, L'\'');
+            i += run - run % 2;
+            continue;
         } else if (c == L'\'') {
-            // Quoted text up to the closing quote; '' inside stands for one quote.
+            // Quoted text up to the closing quote.
             std::size_t j = i + 1;
             while (j < picture.size()) {
                 if (picture[j] == L'\'') {

@@ -24,7 +24,7 @@ constexpr const char* Sample =
     "[Software\\Google\\Google Desktop]\n"
     "\n"
     "[HKEY_CURRENT_USER\\Software\\Google\\Google Desktop\\API]\n"
-    "search_url = sz:http://127.0.0.1:4664/search?s=Ab1&q=\n"
+    "search_url = sz:http://127.0.0.1:8000/search?s=Ab1&q=\n"
     "  Expanded=expand_sz:%USERPROFILE%\\search \n"
     "count = dword:42\n"
     "mask=dword:0xFFFFFFFF\n"
@@ -90,9 +90,9 @@ constexpr const char* Api = "Software\\Google\\Google Desktop\\API";
 INSTANTIATE_TEST_SUITE_P(
     Lines, RegistryFormat,
     ::testing::Values(
-        Lookup{Api, "search_url", Text(RegValueType::String, "http://127.0.0.1:4664/search?s=Ab1&q=")},
-        Lookup{"software\\GOOGLE\\google desktop\\api", "SEARCH_URL", Text(RegValueType::String, "http://127.0.0.1:4664/search?s=Ab1&q=")},
-        Lookup{"\\Software\\\\Google\\Google Desktop\\API\\", "search_url", Text(RegValueType::String, "http://127.0.0.1:4664/search?s=Ab1&q=")},
+        Lookup{Api, "search_url", Text(RegValueType::String, "http://127.0.0.1:8000/search?s=Ab1&q=")},
+        Lookup{"software\\GOOGLE\\google desktop\\api", "SEARCH_URL", Text(RegValueType::String, "http://127.0.0.1:8000/search?s=Ab1&q=")},
+        Lookup{"\\Software\\\\Google\\Google Desktop\\API\\", "search_url", Text(RegValueType::String, "http://127.0.0.1:8000/search?s=Ab1&q=")},
         // Unexpanded, and the text after the type kept to the end of the line.
         Lookup{Api, "Expanded", Text(RegValueType::ExpandString, "%USERPROFILE%\\search ")},
         Lookup{Api, "count", Number(42)},
