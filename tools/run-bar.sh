@@ -22,6 +22,7 @@ work="$(mktemp -d)"
 chmod 700 "$work"
 mkdir -m 700 "$work/runtime" "$work/config"
 xvfb_pid=""
+wm_pid=""
 bar_pid=""
 
 stop() { # pid, seconds to wait before killing it
@@ -38,6 +39,7 @@ stop() { # pid, seconds to wait before killing it
 }
 cleanup() {
   stop "$bar_pid" 10
+  stop "$wm_pid" 5
   stop "$xvfb_pid" 5
   rm -rf "$work"
 }
@@ -56,6 +58,16 @@ done
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 echo "run-bar: no display reachable; using a private Xvfb on $DISPLAY"
 
+# A window manager, when there is one, gives the bar its small caption as a user would see it.
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for ((i = 0; i < 50; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
+
 # The private display is a session of its own: its own runtime and config folders, so the bar
 # neither wakes a bar of another session nor touches the user's autostart entries.
 XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" "$bar" &
@@ -72,5 +84,18 @@ import -window root "$shot"
 echo "$shot"
 
 sleep "$linger"
-stop "$bar_pid" 10
+# SIGTERM is the end of the session for the bar: it saves and ends in order.
+kill -TERM "$bar_pid"
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$bar_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$bar_pid" 2>/dev/null; then
+  echo "run-bar: the bar did not end after SIGTERM" >&2
+  exit 1
+fi
+status=0
+wait "$bar_pid" || status=$?
 bar_pid=""
+echo "run-bar: the bar ended (status $status)"
+exit "$status"

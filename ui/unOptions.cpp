@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "core/History.h"
 #include "core/Launcher.h"
 #include "core/Settings.h"
@@ -128,12 +131,33 @@ void TfrmOptions::CreateControls()
     btnCancel->setGeometry(88, 390, 75, 25);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmOptions::btnCancelClick);
 
+    FitToFont();
+
     // Key preview: the dialog's own handler sees keys before the focused control.
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
     chkRunOnStartup->setFocus();
+}
+
+void TfrmOptions::FitToFont()
+{
+    // The captions were placed for an 8 pt Tahoma; a wider fallback face needs more room.
+    // Captions grow to their text, stay inside their group, and the live hotkey text keeps
+    // clear of its caption.
+    const std::initializer_list<QWidget*> captions{chkRunOnStartup, chkUseClipboard, chkKeepHistory, lnkClearHistory,
+                                                   Label6, chkCtrl, chkAlt, chkShift, chkWindows, Label2, Label1,
+                                                   lnkEditCustomEngines, Label3, Label4};
+    for (QWidget* w : captions) {
+        const int needed = w->sizeHint().width();
+        if (needed > w->width())
+            w->resize(needed, w->height());
+        const int limit = w->parentWidget()->width() - 3;
+        if (w->x() + w->width() > limit)
+            w->move(std::max(4, limit - w->width()), w->y());
+    }
+    lblHotkey->move(std::max(96, Label1->x() + Label1->width() + 5), lblHotkey->y());
 }
 
 void TfrmOptions::FormCreate()

@@ -73,6 +73,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitToFont();
     OptionsContext context_;
 };
 
