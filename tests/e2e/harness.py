@@ -35,6 +35,7 @@ WAIT = float(os.environ.get("QUILLET_E2E_WAIT", "30"))
 
 BAR_TITLE_RE = r"^ Quillet "
 SENTINEL = "quillet-e2e-nothing-selected"
+SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:")
 
 
 def wait_until(predicate, what, timeout=None, interval=0.05):
@@ -372,19 +373,27 @@ class Desktop:
     def read_focused_text(self, wid):
         """The whole text of the line edit focused in `wid`, as a user sees it: selects it with
         End, Shift+Home (keys that type nothing) and reads the PRIMARY selection. An empty box
-        selects nothing, so a placeholder of ours that stays on PRIMARY means empty."""
-        sentinel = Process(["xclip", "-quiet", "-selection", "primary", "-i"], self.env,
-                           "primary placeholder", stdin=subprocess.PIPE)
+        selects nothing, so a placeholder of ours that stays on PRIMARY means empty. A program
+        that replaces the text between the two keys (a timer) also leaves nothing selected, so
+        "empty" is only believed when it is seen three times."""
+        for _ in range(3):
+            text = self._select_and_read(wid)
+            if text != SENTINEL:
+                return text
+        return ""
+
+    def _select_and_read(self, wid):
+        placeholder = Process(["xclip", "-quiet", "-selection", "primary", "-i"], self.env,
+                              "primary placeholder", stdin=subprocess.PIPE)
         try:
-            sentinel.popen.stdin.write(SENTINEL.encode())
-            sentinel.popen.stdin.close()
+            placeholder.popen.stdin.write(SENTINEL.encode())
+            placeholder.popen.stdin.close()
             wait_until(lambda: self.read_selection("primary") == SENTINEL, "our PRIMARY placeholder")
             self.key("End", "shift+Home")
             self.sync(wid)
-            text = self.read_selection("primary")
+            return self.read_selection("primary")
         finally:
-            sentinel.stop(grace=2.0)
-        return "" if text == SENTINEL else text
+            placeholder.stop(grace=2.0)
 
     # --- the stand-ins' records ----------------------------------------------------------------
 
@@ -612,15 +621,27 @@ class E2ETestCase(unittest.TestCase):
         return any(test is self or getattr(test, "test_case", None) is self
                    for test, _ in result.errors + result.failures)
 
+    def _sanitizer_reports(self):
+        """Reports of AddressSanitizer, LeakSanitizer or UBSan in the program's output."""
+        reports = []
+        logs = self.desktop.path("logs")
+        for name in sorted(os.listdir(logs)):
+            if name.startswith("quillet"):
+                with open(os.path.join(logs, name), errors="replace") as f:
+                    reports += [line.strip() for line in f if SANITIZER_REPORT.search(line)]
+        return reports
+
     def _finish(self):
         failed = self._failed()
+        reports = []
         try:
             if failed and self.desktop:
                 self._capture("screenshot")
         finally:
             if self.desktop:
                 self.desktop.close()
-        if failed:
+                reports = self._sanitizer_reports()
+        if failed or reports:
             dest = self._artefact_dir()
             for name in os.listdir(self.root):
                 src = os.path.join(self.root, name)
@@ -628,3 +649,5 @@ class E2ETestCase(unittest.TestCase):
                     shutil.copytree(src, os.path.join(dest, name), dirs_exist_ok=True,
                                     ignore=shutil.ignore_patterns(os.path.basename(EXE)))
         shutil.rmtree(self.root, ignore_errors=True)
+        if reports:
+            raise AssertionError("the program's output holds sanitizer reports:\n" + "\n".join(reports))
