@@ -70,7 +70,8 @@ void SpinFor(std::chrono::milliseconds time) {
     }
 }
 
-Child::~Child() { Stop(SIGKILL); }
+// Politely first, so servers tidy up their sockets and lock files; forcefully if that does not do.
+Child::~Child() { Stop(SIGTERM); }
 
 bool Child::Start(const std::vector<std::string>& args, int keepFd, int stdoutFd) {
     std::vector<char*> argv;
@@ -102,6 +103,15 @@ void Child::Stop(int signal) {
     if (pid_ <= 0) return;
     ::kill(pid_, signal);
     int status = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_ || (r < 0 && errno != EINTR)) {
+            pid_ = -1;
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;

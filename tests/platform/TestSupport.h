@@ -80,7 +80,8 @@ public:
     Xvfb();
     bool ok() const { return !display_.empty(); }
     const std::string& display() const { return display_; } // ":N"
-    void Kill() { child_.Stop(SIGKILL); }
+    // The server goes away, as at the end of the session.
+    void Stop() { child_.Stop(SIGTERM); }
 
 private:
     Child child_;

@@ -194,7 +194,7 @@ TEST_F(XcbHotKey, FollowsAKeyboardLayoutChange) {
 TEST_F(XcbHotKey, ServerGoingAwayStopsListening) {
     hotkey_->Add('S', Win);
     hotkey_->SetActive(true);
-    server_.Kill();
+    server_.Stop();
     EXPECT_TRUE(test::SpinUntil([&] { return !backend_->Listening(); }));
     // Nothing works any more, and nothing breaks.
     hotkey_->SetActive(false);
