@@ -41,17 +41,14 @@ class FirstStartTest(E2ETestCase):
         # Read the box until the bar hides by itself. Reading selects the text with keys that type
         # nothing, which the ticker ignores.
         seen = []
-        while True:
-            try:
-                text = bar.text()
-            except AssertionError:
+        while bar.shown():
+            if self.desktop.focused_window() != bar.wid:
                 if not bar.shown():
                     break
-                raise
+                self.fail("the bar lost the focus while the ticker ran")
+            text = self.desktop.read_focused_text(bar.wid)
             if not seen or seen[-1] != text:
                 seen.append(text)
-            if not bar.shown():
-                break
             time.sleep(0.3)
         hidden_after = time.monotonic() - started
 
