@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "core/Launcher.h"
 #include "ui/EngineIcons.h"
 #include "ui/KeyTranslation.h"
@@ -83,13 +85,16 @@ void TfrmAbout::CreateControls()
     Label1 = new LinkLabel(QString::fromLatin1(HomePageAddress), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont([&] { QFont f = linkFont; f.setUnderline(true); return f; }());
-    Label1->setGeometry(88, 104, 196, 13);
+    Label1->setGeometry(88, 104, 140, 13);
     connect(Label1, &LinkLabel::clicked, this, &TfrmAbout::Label1Click);
     Label2 = new LinkLabel(QString::fromLatin1(ProductPageAddress), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(Label1->font());
     Label2->setGeometry(88, 122, 196, 13);
     connect(Label2, &LinkLabel::clicked, this, &TfrmAbout::Label2Click);
+    // The addresses size their labels, as auto-sized labels do.
+    for (LinkLabel* link : {Label1, Label2})
+        link->resize(std::max(link->width(), link->sizeHint().width()), link->height());
 
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
