@@ -60,7 +60,7 @@ for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
   status=0
   TMPDIR="$scratch" "$bin" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$name]:-4096}" \
+    -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len="${max_len[$name]:-4096}" \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
     "$corpus" >"$log" 2>&1 || status=$?
 

@@ -62,7 +62,9 @@ std::map<std::string, std::string> SectionContent(const ProfileFile& file, const
 }
 
 // A date format taken from the text: written dates must read back whatever the user's locale says.
+// A digit among the literals cannot be told from the year's digits (no locale writes one).
 void CheckDateFormat(std::string_view pattern, std::mt19937& rng) {
+    if (pattern.find_first_of("0123456789") != std::string_view::npos) return;
     ShortDateFormat format;
     format.pattern = std::string(pattern);
     const bool fourDigits = format.usable() ? format.pattern.find("%Y") != std::string::npos : false;

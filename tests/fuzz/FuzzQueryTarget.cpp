@@ -3,8 +3,6 @@
 //
 // ReplaceText is compared with a literal transcription of the classic position-walking
 // algorithm; the encoding must be reversible and use only the kept bytes and %XX.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +14,7 @@
 #include "core/RegistryReader.h"
 #include "core/ReplaceText.h"
 #include "core/UrlEncoding.h"
+#include "tests/fuzz/InputSplitter.h"
 #include "tests/fuzz/ScratchFolder.h"
 
 namespace {
@@ -86,30 +85,30 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider in(data, size);
+    fuzz::InputSplitter in(data, size);
 
     // The replace on its own, with any pattern.
-    const std::string pattern = in.ConsumeRandomLengthString(8);
-    const std::string replacement = in.ConsumeRandomLengthString(64);
-    const std::string source = in.ConsumeRandomLengthString(512);
+    const std::string pattern = in.TakeString(8);
+    const std::string replacement = in.TakeString(64);
+    const std::string source = in.TakeString(512);
     QUILLET_FUZZ_CHECK(ReplaceText(pattern, replacement, source) == ReferenceReplace(pattern, replacement, source));
 
     // A whole query.
     QueryInput query;
-    query.engine = in.ConsumeIntegralInRange<int>(-3, 12);
-    query.shiftHeld = in.ConsumeBool();
-    query.customTemplate = in.ConsumeRandomLengthString(256);
+    query.engine = static_cast<int>(in.TakeInRange(-3, 12));
+    query.shiftHeld = in.TakeBool();
+    query.customTemplate = in.TakeString(256);
     OneValueRegistry registry;
-    registry.keyPresent = in.ConsumeBool();
-    const int kind = in.ConsumeIntegralInRange<int>(0, 4);
+    registry.keyPresent = in.TakeBool();
+    const int kind = static_cast<int>(in.TakeInRange(0, 4));
     if (kind < 4) {
         RegValue v;
         v.type = static_cast<RegValueType>(kind);
-        v.text = in.ConsumeRandomLengthString(128);
-        v.number = in.ConsumeIntegral<std::uint32_t>();
+        v.text = in.TakeString(128);
+        v.number = static_cast<std::uint32_t>(in.TakeInRange(0, UINT32_MAX));
         registry.value = v;
     }
-    query.text = in.ConsumeRemainingBytesAsString();
+    query.text = in.TakeRest();
 
     const std::string encoded = PercentEncodeQuery(query.text);
     CheckEncoding(query.text, encoded);

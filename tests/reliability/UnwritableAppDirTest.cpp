@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct Case {
     const char* error;
     bool changesFile; // whether the file is replaced in spite of the trouble
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Fills the file system: one big file until no page is left, or empty files until no inode is.
 std::string Exhaust(const fs::path& folder, Trouble trouble) {

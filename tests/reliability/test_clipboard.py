@@ -1,0 +1,86 @@
+"""A hostile clipboard when the hotkey fills the box from it: ten megabytes of text, and nothing but
+an image. The box shows the text (or becomes empty) and the bar goes on answering."""
+
+import os
+import struct
+import subprocess
+import time
+import unittest
+import zlib
+
+from bar_figures import figure
+from harness import E2ETestCase, Process, wait_until
+
+MB = 1 << 20
+
+
+def tiny_png():
+    """A valid 2 x 2 red PNG."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + b"\xff\x00\x00" * 2 for _ in range(2))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class ClipboardTest(E2ETestCase):
+
+    def test_ten_megabytes_of_text(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        line = "".join(chr(0x21 + i % 90) for i in range(1000))
+        text = "big clipboard " + (line * (10 * MB // len(line) + 1))[:10 * MB - 14]
+        self.desktop.set_clipboard(text)
+
+        started = time.monotonic()
+        bar.summon()
+        shown = bar.text()
+        figure(f"10 MB clipboard: bar shown and its text read back after {time.monotonic() - started:.2f} s, "
+               f"{len(shown)} characters in the box")
+        self.assertTrue(shown, "the box is empty")
+        self.assertTrue(text.startswith(shown), f"the box does not show the clipboard's start: {shown[:40]!r}")
+
+        # Still answering: typing replaces the selected text, Escape hides, the hotkey brings it back.
+        self.desktop.type("small")
+        self.assertEqual("small", bar.text())
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        other.activate()
+        bar.summon()
+        self.assertTrue(text.startswith(bar.text()))
+
+    def test_clipboard_holding_only_an_image(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        self.desktop.set_clipboard("earlier text")
+        bar.summon()
+        self.assertEqual("earlier text", bar.text())
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+
+        image = self.desktop.path("cwd", "red.png")
+        with open(image, "wb") as f:
+            f.write(tiny_png())
+        self.desktop.set_clipboard(None)
+        owner = Process(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", image],
+                        self.desktop.env, "image clipboard owner")
+        self.addCleanup(owner.stop)
+
+        def targets():
+            done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                                  env=self.desktop.env, capture_output=True, timeout=30)
+            return done.stdout.decode().split()
+        wait_until(lambda: "image/png" in targets(), "the image on the clipboard")
+        self.assertNotIn("UTF8_STRING", targets())
+
+        other.activate()
+        started = time.monotonic()
+        bar.summon()
+        self.assertEqual("", bar.text(), "the box empties when the clipboard holds no text")
+        figure(f"image-only clipboard: bar shown with an empty box after {time.monotonic() - started:.2f} s")
+        self.desktop.type("typed after")
+        self.assertEqual("typed after", bar.text())
+
+
+if __name__ == "__main__":
+    unittest.main()

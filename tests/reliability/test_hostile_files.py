@@ -1,0 +1,139 @@
+"""Files a user edits by hand, or that a disk or another program mangled: the bar starts, shows what
+can be shown, keeps running, and loses nothing that was on disk."""
+
+import os
+import random
+
+from harness import E2ETestCase, google
+from bar_figures import figure, timed_start
+
+MB = 1 << 20
+
+
+def junk(rng, size, exclude=b""):
+    """`size` random bytes, mostly invalid in any text encoding, none of `exclude`."""
+    pool = bytes(b for b in range(256) if b not in exclude)
+    block = bytes(rng.choice(pool) for _ in range(64 * 1024))
+    return (block * (size // len(block) + 1))[:size]
+
+
+def profile_values(data):
+    """{(section, lower-case key): value} as the bar reads its profile files: CR, LF or CR LF end a
+    line, a UTF-8 byte order mark is skipped, the first occurrence counts."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    values, section = {}, None
+    for line in data.replace(b"\r\n", b"\n").replace(b"\r", b"\n").split(b"\n"):
+        text = line.decode("latin-1").strip(" \t")
+        if text.startswith("[") and "]" in text:
+            section = text[1:text.index("]")].strip()
+        elif "=" in text and section is not None:
+            key, value = text.split("=", 1)
+            values.setdefault((section, key.strip().lower()), value.strip(" \t"))
+    return values
+
+
+class HostileFilesTest(E2ETestCase):
+
+    def test_huge_history_without_line_end(self):
+        # 100 MB with no line end: one recognisable entry of 60 MB of invalid bytes, then a NUL
+        # (where reading stops) and 40 MB more with NULs.
+        rng = random.Random(1)
+        marker = b"oversized entry "
+        entry = marker + junk(rng, 60 * MB, exclude=b"\0\r\n")
+        data = entry + b"\0" + junk(rng, 100 * MB - len(entry) - 1, exclude=b"\r\n")
+        self.assertEqual(100 * MB, len(data))
+        appdir = self.make_appdir({"history.dat": data})
+        del data
+
+        bar = timed_start(self, appdir, "a 100 MB history.dat without line ends")
+        other = self.desktop.open_window()
+        bar.summon()
+        self.desktop.key("Down")
+        shown = bar.text()
+        self.assertTrue(shown.startswith(marker.decode()), f"the entry's start: {shown[:40]!r}")
+        figure(f"100 MB history.dat: the recalled entry shows {len(shown)} characters")
+
+        # The bar keeps working: a search replaces the shown entry, and the exit saves both.
+        self.desktop.key("ctrl+a")
+        self.assertEqual([[google("after%20the%20big%20one")]], bar.search("after the big one"))
+        other.activate()
+        bar.summon()
+        self.assertEqual(0, bar.exit())
+        saved = bar.read("history.dat")
+        self.assertEqual(b"after the big one\r\n" + entry + b"\r\n", saved)
+
+    def test_engines_file_with_ten_thousand_keys(self):
+        lines = [
+            "[SearchEngines]",
+            "My Engine=https://first.example/?q=*",          # a key that is not an identifier
+            "9-lives=https://second.example/find?q=*&pad=" + "x" * 100000,  # a 100,000-character value
+            "Empty=",
+            "=no key",
+            "käse=https://third.example/?q=*",
+        ]
+        lines += [f"k{i:05}=https://k{i}.example/?q=*" for i in range(10000)]
+        lines += ["", "[Other]", "k00001=elsewhere"]
+        engines = ("\r\n".join(lines) + "\r\n").encode()
+        appdir = self.make_appdir({"engines.ini": engines})
+
+        bar = timed_start(self, appdir, "an engines.ini of 10,000 keys")
+        other = self.desktop.open_window()
+        rows = [
+            # Google, Yahoo, MSN, AltaVista, AOL, Mamma, WikiPedia, Dictionary, then the custom items.
+            ("key with a space", 9, "https://first.example/?q=cats"),
+            # Values are read up to 2,047 characters.
+            ("100,000-character value", 10,
+             ("https://second.example/find?q=*&pad=" + "x" * 100000)[:2047].replace("*", "cats")),
+            ("non-ASCII key", 12, "https://third.example/?q=cats"),
+            ("one of the many", 13, "https://k0.example/?q=cats"),
+        ]
+        for label, downs, expected in rows:
+            with self.case(label):
+                other.activate()
+                bar.summon()
+                bar.choose_menu_entry(downs)
+                self.assertEqual([[expected]], bar.search("cats"))
+        other.activate()
+        bar.summon()
+        self.assertEqual(0, bar.exit())
+        self.assertEqual(engines, bar.read("engines.ini"), "engines.ini is never written")
+
+    def test_settings_file_with_every_field_invalid(self):
+        garbage = bytes(range(256)).replace(b"\r", b"").replace(b"\n", b"")
+        settings = (
+            b"\xef\xbb\xbf[Hotkey]\r\n"
+            b"Ctrl=yes\r\nAlt=\r\nShift=0x\r\nWin=maybe\r\nhotkeyIndex=ten\r\n"
+            b"[QuilletBar\r\n"
+            b"[QuilletBar]\r\n"
+            b"RunOnStartUp=sure\r\nUseClipboard=on\r\nKeepHistory=2x\r\n"
+            b"numSearches=1e9\r\nsecsSavedPerSearch=--6\r\ntotalSecsSaved=99999999999\r\n"
+            b"FirstRunDate=31/31/31\r\nSearchEngine=Google\r\n"
+            b"btnHint=\x00\x01\x02\r\ncustomURL=\xff\xfe*\r\n"
+            b"=\r\n" + garbage + b"\r\n" + b"long=" + b"y" * MB + b"\r\n"
+        )
+        appdir = self.make_appdir({"settings.ini": settings})
+
+        bar = timed_start(self, appdir, "a settings.ini with every field invalid")
+        # Every field fell back to its default: Win + S, the clipboard, Google, history kept.
+        self.assertEqual(" Quillet (Win + S)", bar.title())
+        other = self.desktop.open_window()
+        self.desktop.set_clipboard("from the clipboard")
+        bar.summon("super+s")
+        self.assertEqual("from the clipboard", bar.text())
+        self.assertEqual([[google("defaults")]], bar.search("defaults"))
+        other.activate()
+        bar.summon()
+        self.assertEqual(0, bar.exit())
+
+        saved = bar.read("settings.ini")
+        values = profile_values(saved)
+        expected = [("Hotkey", "ctrl", "0"), ("Hotkey", "win", "1"), ("Hotkey", "hotkeyindex", "18"),
+                    ("QuilletBar", "searchengine", "0"), ("QuilletBar", "runonstartup", "1"),
+                    ("QuilletBar", "numsearches", "1"), ("QuilletBar", "secssavedpersearch", "6"),
+                    ("QuilletBar", "totalsecssaved", "6"), ("QuilletBar", "keephistory", "1")]
+        for section, key, value in expected:
+            with self.subTest(key=key):
+                self.assertEqual(value, values.get((section, key)))
+        self.assertIn(b"long=" + b"y" * MB, saved, "lines the bar does not own are kept")
+        self.assertIn(garbage, saved)
