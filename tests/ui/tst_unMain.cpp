@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -95,6 +97,7 @@ private slots:
     void sessionEndSavesHistoryAndSettings();
     void savedFailuresShownInErrorBox_data();
     void savedFailuresShownInErrorBox();
+    void unreadableHistoryReportedAtStart();
 };
 
 void BarTest::createsFromSavedState_data()
@@ -808,6 +811,25 @@ void BarTest::savedFailuresShownInErrorBox()
     // The hotkey is released whatever failed.
     QVERIFY(rig.Logged("unregister 0"));
     QVERIFY(!rig.hotkey->IsRegistered(0));
+}
+
+void BarTest::unreadableHistoryReportedAtStart()
+{
+    BarRig rig;
+    // A history.dat that exists but cannot be read as a file.
+    QVERIFY(QDir().mkpath(QString::fromStdString(rig.Path("history.dat"))));
+    QVERIFY(QFile::copy(QStringLiteral(":/icons/quillet.svg"),
+                        QString::fromStdString(rig.Path("history.dat/inside"))));
+    TfrmMain& bar = rig.Create();
+
+    QCOMPARE(rig.boxes.calls.size(), std::size_t(1));
+    QCOMPARE(rig.boxes.calls[0].text,
+             QStringLiteral("Cannot open file %1.").arg(QString::fromStdString(rig.Path("history.dat"))));
+    QCOMPARE(rig.boxes.calls[0].icon, QMessageBox::Critical);
+    // The rest of the creation went on.
+    QCOMPARE(bar.windowTitle(), QStringLiteral(" Quillet (Win + S)"));
+    QCOMPARE(bar.edtSearch->text(), Welcome);
+    QVERIFY(rig.hotkey->IsRegistered(0));
 }
 
 QTEST_MAIN(BarTest)
