@@ -113,18 +113,20 @@ int runWindow(const std::string& title) {
     return 0; // the server went away
 }
 
-int runClose(const std::string& windowText) {
+// "0x1a00004" or "27262980"; 0 when the text is not a window id.
+xcb_window_t parseWindow(const std::string& text) {
     char* end = nullptr;
-    const unsigned long id = std::strtoul(windowText.c_str(), &end, 0);
-    if (end == windowText.c_str() || *end != '\0' || id == 0) {
-        std::fprintf(stderr, "not a window id: %s\n", windowText.c_str());
-        return 2;
-    }
+    const unsigned long id = std::strtoul(text.c_str(), &end, 0);
+    if (end == text.c_str() || *end != '\0' || id > 0xffffffffUL) return 0;
+    return static_cast<xcb_window_t>(id);
+}
+
+int runClose(xcb_window_t window) {
     Connection x;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = static_cast<xcb_window_t>(id);
+    message.window = window;
     message.type = x.atom("_NET_CLOSE_WINDOW");
     message.data.data32[0] = XCB_CURRENT_TIME;
     message.data.data32[1] = 2; // source: a pager, i.e. the user's direct action
@@ -149,15 +151,8 @@ xcb_generic_event_t* nextEvent(const Connection& x, std::chrono::steady_clock::t
     }
 }
 
-int runSync(const std::string& windowText) {
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(windowText.c_str(), &end, 0);
-    if (end == windowText.c_str() || *end != '\0' || id == 0) {
-        std::fprintf(stderr, "not a window id: %s\n", windowText.c_str());
-        return 2;
-    }
+int runSync(xcb_window_t window) {
     Connection x;
-    const auto window = static_cast<xcb_window_t>(id);
     // The answers are sent to the root window, for structure (or, by some toolkits, substructure)
     // listeners.
     const std::uint32_t rootMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -200,8 +195,14 @@ int runSync(const std::string& windowText) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) return runWindow(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "close") == 0) return runClose(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "sync") == 0) return runSync(argv[2]);
+    if (argc == 3 && (std::strcmp(argv[1], "close") == 0 || std::strcmp(argv[1], "sync") == 0)) {
+        const xcb_window_t window = parseWindow(argv[2]);
+        if (window == 0) {
+            std::fprintf(stderr, "not a window id: %s\n", argv[2]);
+            return 2;
+        }
+        return std::strcmp(argv[1], "close") == 0 ? runClose(window) : runSync(window);
+    }
     std::fprintf(stderr, "usage: %s window TITLE | close WINDOW | sync WINDOW\n", argv[0]);
     return 2;
 }
