@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFontDatabase>
+#include <QTimer>
 
 #include "core/Settings.h"
 
@@ -28,7 +29,16 @@ QMessageBox::StandardButton AppMessageBox(const QString& text, const QString& ca
     QMessageBox box(icon, caption, text, buttons);
     // The bar stays on top of everything; a box it raises must not hide behind it.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(ExecActivated(box));
+}
+
+int ExecActivated(QDialog& dialog)
+{
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+    });
+    return dialog.exec();
 }
 
 void ShowErrorBox(const QString& text)

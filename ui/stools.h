@@ -1,6 +1,7 @@
 #pragma once
 // Small routines shared by the bar and its dialogs: the application's message boxes, text
 // conversion at the edge to core/, fonts, and the hotkey's text.
+#include <QDialog>
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
@@ -33,6 +34,10 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // Returns the button pressed.
 QMessageBox::StandardButton AppMessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons);
+
+// Runs a dialog modally, asking for the keyboard focus once it is up (needed where no window
+// manager hands it over).
+int ExecActivated(QDialog& dialog);
 
 // The standard error box: the text with "." added, the application title, an error icon and OK.
 void ShowErrorBox(const QString& text);

@@ -511,7 +511,7 @@ void TfrmMain::Options1Click()
         OptionsContext{Settings_, HistoryList_, services_.launcher, services_.appDir, services_.dateFormat.separator()},
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (dialog->exec() != QDialog::Accepted)
+    if (ExecActivated(*dialog) != QDialog::Accepted)
         return;
 
     ApplyHotkey();
@@ -538,7 +538,7 @@ void TfrmMain::About1Click()
 {
     auto* dialog = new TfrmAbout(services_.launcher, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->exec();
+    ExecActivated(*dialog);
 }
 
 void TfrmMain::Exit1Click()
