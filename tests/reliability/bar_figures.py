@@ -6,6 +6,8 @@ from harness import Bar
 
 # Set by run_bar_tests.py: the helper that sends a genuine activation packet.
 PEER = None
+# Set by run_bar_tests.py when the run has a mount namespace of its own.
+PRIVATE_MOUNTS = False
 
 
 def figure(text):

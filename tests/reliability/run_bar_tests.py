@@ -9,6 +9,7 @@ NAME is a module (test_hostile_peers), a class or one test, as unittest names th
 the scenarios observe (start-up times, connections refused, ...) are printed as "figure:" lines.
 """
 import argparse
+import ctypes
 import os
 import shutil
 import sys
@@ -21,6 +22,18 @@ sys.path.insert(1, os.path.join(HERE, "..", "e2e"))
 import harness  # noqa: E402
 import bar_figures  # noqa: E402
 
+def private_mounts():
+    """Moves this run into a mount namespace of its own, so that what its tests mount is seen by
+    nobody else and goes away with it. Returns why it could not, or None."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    CLONE_NEWNS, MS_REC, MS_PRIVATE = 0x00020000, 0x4000, 0x40000
+    if libc.unshare(CLONE_NEWNS) != 0:
+        return os.strerror(ctypes.get_errno())
+    if libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+        return os.strerror(ctypes.get_errno())
+    return None
+
+
 NEEDED = ["Xvfb", "openbox", "dbus-daemon", "xdotool", "xclip", "xprop", "xwininfo", "import"]
 
 
@@ -32,6 +45,8 @@ def main():
     parser.add_argument("--file-manager", required=True, help="quillet_e2e_file_manager")
     parser.add_argument("--peer", required=True, help="quillet_activation_peer")
     parser.add_argument("--artefacts", required=True, help="where failing tests leave their traces")
+    parser.add_argument("--private-mounts", action="store_true",
+                        help="run in a mount namespace of its own (needs root), for tests that mount")
     parser.add_argument("names", nargs="+", help="modules, classes or tests to run")
     args = parser.parse_args()
 
@@ -39,6 +54,11 @@ def main():
     if missing:
         print("missing tools: " + ", ".join(missing) + " (make deps installs them)", file=sys.stderr)
         return 1
+    if args.private_mounts:
+        why = private_mounts()
+        if why:
+            print(f"no mount namespace of our own ({why}): the tests that mount will skip", file=sys.stderr)
+        bar_figures.PRIVATE_MOUNTS = why is None
     harness.EXE = os.path.abspath(args.exe)
     harness.XCLIENT = os.path.abspath(args.xclient)
     harness.FILE_MANAGER = os.path.abspath(args.file_manager)

@@ -1,0 +1,96 @@
+"""A read-only AppDir and a full disk at exit: the bar runs, the settings save fails with the error
+box (its text, "Unable to write to <path>", is checked by the unit tests; a screenshot of the box
+is kept in the artefacts), the program still ends, and every file on disk stays exactly as it was.
+
+Needs root and a mount namespace of its own (run_bar_tests.py --private-mounts), so that the small
+tmpfs used as AppDir is seen by nobody else and vanishes with the run."""
+
+import os
+import shutil
+import subprocess
+
+import bar_figures
+import harness
+from harness import Bar, E2ETestCase, wait_until
+
+SETTINGS = b"[QuilletBar]\r\nSearchEngine=7\r\nnumSearches=5\r\ntotalSecsSaved=30\r\n[Hotkey]\r\nWin=1\r\n"
+HISTORY = b"older search\r\noldest search\r\n"
+ERROR_BOX_RE = r"^Quillet$"  # the application title; the bar's own caption is " Quillet (...)"
+
+
+class UnwritableAppDirTest(E2ETestCase):
+
+    def mounted_appdir(self, size=None):
+        if os.geteuid() != 0 or not bar_figures.PRIVATE_MOUNTS:
+            self.skipTest("needs root in a mount namespace of its own (run_bar_tests.py --private-mounts)")
+        appdir = self.desktop.path("AppDir")
+        os.makedirs(appdir)
+        options = "mode=0700" + (f",size={size}" if size else "")
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "quillet-test", appdir],
+                              capture_output=True)
+        if done.returncode != 0:
+            self.skipTest(f"cannot mount a tmpfs: {done.stderr.decode().strip()}")
+        self.addCleanup(subprocess.run, ["umount", "--lazy", appdir], capture_output=True)
+        shutil.copy2(harness.EXE, appdir)
+        for name, content in (("settings.ini", SETTINGS), ("history.dat", HISTORY)):
+            with open(os.path.join(appdir, name), "wb") as f:
+                f.write(content)
+        return appdir
+
+    def search_and_exit(self, bar):
+        """A search, so that there is something new to save, then Exit: the save fails, the error box
+        (caption: the application title) comes up, and OK on it ends the program."""
+        other = self.desktop.open_window()
+        bar.summon()
+        self.assertEqual(1, len(bar.search("new words")))
+        other.activate()
+        bar.summon()
+        bar.open_menu_item("x")
+        box = wait_until(lambda: self.desktop.find_windows("^Confirm Exit$", visible=True),
+                         "the exit confirmation")[0]
+        wait_until(lambda: self.desktop.focused_window() == box, "the focus on the confirmation")
+        self.desktop.key("Return")
+
+        error = wait_until(lambda: self.desktop.find_windows(ERROR_BOX_RE, visible=True), "the error box")
+        self.assertEqual(1, len(error), "one error box")
+        wait_until(lambda: self.desktop.focused_window() == error[0], "the focus on the error box")
+        self.assertTrue(bar.alive(), "the program waits for the error box")
+        # Its text cannot be read from outside; the picture is kept for a look.
+        self.desktop.screenshot(os.path.join(self._artefact_dir(), "error-box.png"))
+        self.desktop.key("Return")
+        self.assertEqual(0, bar.wait_exit())
+
+    def assert_files_unchanged(self, appdir):
+        for name, content in (("settings.ini", SETTINGS), ("history.dat", HISTORY)):
+            with open(os.path.join(appdir, name), "rb") as f:
+                self.assertEqual(content, f.read(), f"{name} changed")
+        leftovers = sorted(set(os.listdir(appdir)) - {"settings.ini", "history.dat", "filler",
+                                                      os.path.basename(harness.EXE)})
+        self.assertEqual([], leftovers, "files left behind in AppDir")
+
+    def test_read_only_appdir(self):
+        appdir = self.mounted_appdir()
+        done = subprocess.run(["mount", "-o", "remount,ro", appdir], capture_output=True)
+        if done.returncode != 0:
+            self.skipTest(f"cannot make the tmpfs read-only: {done.stderr.decode().strip()}")
+        bar = Bar(self.desktop, appdir).start()
+        self.search_and_exit(bar)
+        self.assert_files_unchanged(appdir)
+
+    def test_full_disk(self):
+        # Room for the program and its files and little more, filled up once the bar runs.
+        size = os.path.getsize(harness.EXE) + 256 * 1024
+        appdir = self.mounted_appdir(size=size)
+        bar = Bar(self.desktop, appdir).start()
+        fd = os.open(os.path.join(appdir, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            for chunk in (b"f" * 4096, b"f"):  # whole pages, then what is left of the last one
+                try:
+                    while os.write(fd, chunk):
+                        pass
+                except OSError:
+                    pass
+        finally:
+            os.close(fd)
+        self.search_and_exit(bar)
+        self.assert_files_unchanged(appdir)
