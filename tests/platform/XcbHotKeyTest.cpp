@@ -195,6 +195,9 @@ TEST_F(XcbHotKey, ServerGoingAwayStopsListening) {
     hotkey_->Add('S', Win);
     hotkey_->SetActive(true);
     server_.Stop();
+    // Used before the loss is noticed: writes go to a closed socket.
+    hotkey_->SetActive(false);
+    hotkey_->SetActive(true);
     EXPECT_TRUE(test::SpinUntil([&] { return !backend_->Listening(); }));
     // Nothing works any more, and nothing breaks.
     hotkey_->SetActive(false);
