@@ -57,12 +57,16 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus"
   cp -r "$seeds/." "$corpus/"
 
+  # Inputs that once failed are read too (libFuzzer writes new inputs to the first folder only).
+  extra=()
+  [[ -d $root/tests/fuzz/regressions/$name ]] && extra=("$root/tests/fuzz/regressions/$name")
+
   log="$build/logs/$name.log"
   status=0
   TMPDIR="$scratch" "$bin" \
     -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len="${max_len[$name]:-4096}" \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
-    "$corpus" >"$log" 2>&1 || status=$?
+    "$corpus" "${extra[@]}" >"$log" 2>&1 || status=$?
 
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   inputs=$(find "$corpus" -type f | wc -l)
