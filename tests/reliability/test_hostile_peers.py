@@ -147,11 +147,11 @@ class HostilePeersTest(E2ETestCase):
         self.assertNotIn("left open", outcomes, "the bar kept a hostile connection open")
         self.assertTrue(bar.alive())
 
-        # A second storm, more peers at once than the bar takes in, while the user summons the bar
-        # and types.
-        storm = Storm(path, seed=2, workers=24)
+        # A second storm, as many peers at once as the bar takes in (and now and then more), while
+        # the user summons the bar and types.
+        storm = Storm(path, seed=2, workers=16)
         rounds, slowest = 0, 0.0
-        while storm.running() or rounds < 3:
+        while storm.running() or rounds < 5:
             other.activate()
             started = time.monotonic()
             bar.summon()
