@@ -40,19 +40,25 @@ bool IsFolder(const fs::path& p) {
     return fs::is_directory(fs::status(p, ec));
 }
 
-bool Probe(const std::string& text) {
-    if (text.empty() || text.find('\0') != std::string::npos) return false;
+std::string FullPath(const fs::path& p) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(p, ec);
+    return (ec ? p : full).lexically_normal().string();
+}
+
+std::optional<std::string> Probe(const std::string& text) {
+    if (text.empty() || text.find('\0') != std::string::npos) return std::nullopt;
 
     const fs::path typed(text);
     const fs::path last = typed.filename();
-    if (last.empty()) return false; // ends with a separator: a folder at best
+    if (last.empty()) return std::nullopt; // ends with a separator: a folder at best
 
     std::error_code ec;
     if (!HasWildcard(last.string())) {
         // The listing holds the entry itself (a dangling link is still an entry).
         const fs::file_status own = fs::symlink_status(typed, ec);
-        if (ec || !fs::exists(own)) return false;
-        return !IsFolder(typed);
+        if (ec || !fs::exists(own) || IsFolder(typed)) return std::nullopt;
+        return FullPath(typed);
     }
 
     const fs::path folder = typed.has_parent_path() ? typed.parent_path() : fs::path(".");
@@ -60,27 +66,30 @@ bool Probe(const std::string& text) {
 
     // A listing starts with the folder's own "." and ".." entries; they are folders, so a
     // pattern that takes them in (such as "*") never names a file.
-    if (WildcardMatch(pattern, ".") || WildcardMatch(pattern, "..")) return false;
+    if (WildcardMatch(pattern, ".") || WildcardMatch(pattern, "..")) return std::nullopt;
 
     fs::directory_iterator it(folder, fs::directory_options::none, ec);
     const fs::directory_iterator end;
     while (!ec && it != end) {
         const fs::path& entry = it->path();
-        if (WildcardMatch(pattern, entry.filename().string())) return !IsFolder(entry);
+        if (WildcardMatch(pattern, entry.filename().string())) {
+            if (IsFolder(entry)) return std::nullopt;
+            return FullPath(entry);
+        }
         it.increment(ec);
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
 
-bool DirectorySearchProbe::NamesExistingFile(const std::string& text) const {
+std::optional<std::string> DirectorySearchProbe::FindFile(const std::string& text) const {
     // Any text can be typed into the box: whatever the file system makes of it, the answer is
     // "no file" rather than an error.
     try {
         return Probe(text);
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
 }
 

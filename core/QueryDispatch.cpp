@@ -55,9 +55,9 @@ QueryTarget BuildQueryTarget(const QueryInput& input, const RegistryReader& regi
 DispatchResult DispatchQuery(const QueryInput& input, Settings& settings, History& history,
                              const DispatchServices& services) {
     // An existing file is shown, not searched for, with or without Shift.
-    if (services.files.NamesExistingFile(input.text)) {
-        services.launcher.RevealFile(input.text);
-        return {DispatchOutcome::Revealed, input.text, false};
+    if (const std::optional<std::string> file = services.files.FindFile(input.text)) {
+        services.launcher.RevealFile(*file);
+        return {DispatchOutcome::Revealed, *file, false};
     }
 
     // May throw before anything has been opened, counted or recorded.

@@ -35,7 +35,7 @@ enum class DispatchOutcome {
 
 struct DispatchResult {
     DispatchOutcome outcome = DispatchOutcome::Searched;
-    QueryTarget target;          // what was handed to the launcher (the path when revealed)
+    QueryTarget target;          // what was handed to the launcher (the file's full path when revealed)
     bool hideBar = false;
 };
 

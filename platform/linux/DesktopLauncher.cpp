@@ -28,47 +28,11 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// "*" any run of characters, "?" exactly one, the rest literally: the search box's own file test.
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0, n = 0;
-    std::size_t starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 fs::path Absolute(const std::string& path) {
     std::error_code ec;
     fs::path abs = fs::absolute(fs::path(path), ec);
     if (ec) abs = fs::path(path);
     return abs.lexically_normal();
-}
-
-// The entry a wildcard name stands for: the first match in directory order, as the file test saw it.
-fs::path ResolveWildcard(const fs::path& file) {
-    const std::string pattern = file.filename().string();
-    std::error_code ec;
-    if (pattern.find_first_of("*?") == std::string::npos || fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
-        return file;
-    }
-    fs::directory_iterator it(file.parent_path(), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        if (WildcardMatch(pattern, it->path().filename().string())) return it->path();
-    }
-    return file;
 }
 
 QString LocalPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
@@ -128,7 +92,7 @@ void DesktopLauncher::OpenDocument(const std::string& path) {
 
 void DesktopLauncher::RevealFile(const std::string& path) {
     if (path.empty()) return;
-    const fs::path file = ResolveWildcard(Absolute(path));
+    const fs::path file = Absolute(path);
     const Spawn spawn = spawn_;
     const QString folder = LocalPath(file.parent_path());
     const auto openFolder = [spawn, folder] { spawn(UrlOpener, {folder}); };

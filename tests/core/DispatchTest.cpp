@@ -95,9 +95,9 @@ TEST_F(Dispatch, ExistingFileIsRevealedAndNothingElseHappens) {
         launcher.revealed.clear();
         const DispatchResult r = Enter("/home/u/report.txt", engine::Google, shift);
         EXPECT_EQ(r.outcome, DispatchOutcome::Revealed);
-        EXPECT_EQ(r.target, "/home/u/report.txt");
+        EXPECT_EQ(r.target, "/found//home/u/report.txt");
         EXPECT_FALSE(r.hideBar);
-        EXPECT_EQ(launcher.revealed, std::vector<std::string>{"/home/u/report.txt"});
+        EXPECT_EQ(launcher.revealed, std::vector<std::string>{"/found//home/u/report.txt"});
         EXPECT_TRUE(launcher.opened.empty());
         ExpectNothingCounted();
     }
@@ -106,7 +106,7 @@ TEST_F(Dispatch, ExistingFileIsRevealedAndNothingElseHappens) {
 TEST_F(Dispatch, WildcardTextIsProbedRaw) {
     // A matching file is revealed; otherwise the same text is searched for.
     Enter("a*b");
-    EXPECT_EQ(launcher.revealed, std::vector<std::string>{"a*b"});
+    EXPECT_EQ(launcher.revealed, std::vector<std::string>{"/found/a*b"});
     Enter("a*c");
     EXPECT_EQ(files.asked, (std::vector<std::string>{"a*b", "a*c"}));
     ASSERT_EQ(launcher.opened.size(), 1u);

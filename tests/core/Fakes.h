@@ -51,9 +51,11 @@ inline RegValue StringValue(std::string text, RegValueType type = RegValueType::
 class FakeFileProbe final : public FileProbe {
 public:
     explicit FakeFileProbe(std::set<std::string> files = {}) : files_(std::move(files)) {}
-    bool NamesExistingFile(const std::string& text) const override {
+    // A known text names the file "/found/<text>", so tests see the probe's answer revealed.
+    std::optional<std::string> FindFile(const std::string& text) const override {
         asked.push_back(text);
-        return files_.count(text) != 0;
+        if (files_.count(text) == 0) return std::nullopt;
+        return "/found/" + text;
     }
     mutable std::vector<std::string> asked;
 

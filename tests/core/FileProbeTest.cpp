@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #include <unistd.h>
@@ -85,6 +86,28 @@ TEST_P(DirectorySearchTable, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DirectorySearchTable, ::testing::ValuesIn(Rows),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DirectorySearch, FindsTheMatchedFileByItsFullPath) {
+    // What gets revealed is the file found, not the text typed.
+    FileProbeFolder scene;
+    test::CurrentFolder inside(scene.folder.path());
+    const fs::path base = scene.folder.path();
+    const struct {
+        std::string text;
+        fs::path found;
+    } cases[] = {
+        {"alpha.txt", base / "alpha.txt"},
+        {"beta/../beta/inner.txt", base / "beta" / "inner.txt"},
+        {"*.dat", base / "Gamma.dat"},
+        {(base / "beta" / "in?er.*").string(), base / "beta" / "inner.txt"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> found = DirectorySearchProbe().FindFile(c.text);
+        ASSERT_TRUE(found.has_value()) << c.text;
+        EXPECT_EQ(fs::path(*found), c.found.lexically_normal()) << c.text;
+    }
+    EXPECT_FALSE(DirectorySearchProbe().FindFile("beta").has_value());
+}
 
 TEST(DirectorySearch, FirstEntryFoundDecides) {
     // Files and folders both match: the answer is that of whichever the listing yields first.

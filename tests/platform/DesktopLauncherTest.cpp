@@ -192,16 +192,6 @@ TEST_F(LauncherOnABus, RevealAsksTheFileManagerToShowTheFile) {
     EXPECT_TRUE(spawned.calls.empty()); // the file manager did it
 }
 
-TEST_F(LauncherOnABus, WildcardNameShowsTheFileItStandsFor) {
-    Serve();
-    Spawned spawned;
-    DesktopLauncher launcher(client_, spawned.spawn());
-    launcher.RevealFile("sub dir/f*e.t?t");
-    ASSERT_TRUE(SpinUntil([&] { return manager_.calls.size() == 1; }));
-    EXPECT_EQ(manager_.calls[0].arguments()[0].toStringList(),
-              QStringList{QString::fromStdString(FileUri((folder_ / "sub dir/file one.txt").string()))});
-}
-
 TEST_F(LauncherOnABus, FileManagerFailingOpensTheFolder) {
     Serve();
     manager_.answer = FileManager::Answer::Fail;

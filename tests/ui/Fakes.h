@@ -51,7 +51,11 @@ public:
 class FakeFileProbe final : public FileProbe {
 public:
     std::set<std::string> files;
-    bool NamesExistingFile(const std::string& text) const override { return files.count(text) != 0; }
+    std::optional<std::string> FindFile(const std::string& text) const override {
+        if (files.count(text) == 0)
+            return std::nullopt;
+        return text;
+    }
 };
 
 class FakeHotKeyBackend final : public HotKeyBackend {
