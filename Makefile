@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: deps configure build test test-dev test-asan run clean
+.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -13,6 +13,10 @@ configure: deps
 build: configure
 	cmake --build --preset dev -j $(JOBS)
 
+# Every suite: the dev build, the same under ASan + UBSan, the Windows half under Wine,
+# and a short run of each fuzzer.
+test: test-dev test-asan test-win test-fuzz
+
 test-dev: build
 	ctest --preset dev --output-on-failure -j 1
 
@@ -21,7 +25,16 @@ test-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan --output-on-failure -j 1
 
-test: test-dev test-asan
+test-win: deps
+	cmake --preset win-cross
+	cmake --build --preset win-cross -j $(JOBS)
+	ctest --preset win-cross --output-on-failure -j 1
+
+test-fuzz: deps
+	bash tools/run-fuzz.sh 20
+
+fuzz: deps
+	bash tools/run-fuzz.sh 300
 
 run: build
 	bash tools/run-bar.sh build/dev/bin/quillet
