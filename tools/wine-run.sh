@@ -52,10 +52,10 @@ exec {lock}>"$prefix.lock"
 
 make_prefix() {
   rm -rf "$prefix"
-  "$wine" wineboot -i >/dev/null 2>&1 {lock}>&- || true
-  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 {lock}>&-
+  "$wine" wineboot -i </dev/null >/dev/null 2>&1 {lock}>&- || true
+  "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 {lock}>&-
   # Wait until the first boot's background work has finished and the server has gone.
-  "$wineserver" -w {lock}>&-
+  "$wineserver" -w </dev/null >/dev/null 2>&1 {lock}>&-
   touch "$ready"
 }
 
@@ -84,6 +84,17 @@ case "$1" in
 esac
 
 ensure_prefix
+# A server that outlives each program by a while: otherwise every run pays for Wine's start-up
+# (seconds) again. --shutdown, or the quiet period, ends it.
+"$wineserver" -p"${QUILLET_WINESERVER_LINGER:-20}" </dev/null >/dev/null 2>&1 {lock}>&- || true
+# Wine starts its own services (explorer, services.exe, ...) from the first program that needs
+# them, and they keep that program's output open until the server goes. Whoever reads our output
+# (ctest) would wait for them: so the program writes to files here, which are passed on after.
+out="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")"
+err="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")"
+trap 'rm -f "$out" "$err"' EXIT
 status=0
-"$wine" "$@" {lock}>&- || status=$?
+"$wine" "$@" >"$out" 2>"$err" {lock}>&- || status=$?
+cat "$out"
+cat "$err" >&2
 exit "$status"
