@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean
+.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots
 
 deps:
 	@bash tools/install-deps.sh
@@ -41,3 +41,22 @@ run: build
 
 clean:
 	rm -rf build
+
+# Keeping the bar: the release build installed into a folder of the user's own, the AppDir
+# (PREFIX), with its desktop entry, icons and metainfo in the user's XDG data folder (DATADIR,
+# default $XDG_DATA_HOME or ~/.local/share). Set on the command line only: make install PREFIX=...
+PREFIX = $(HOME)/.local/opt/quillet
+DATADIR =
+
+install: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	bash packaging/install.sh build/release "$(PREFIX)" "$(DATADIR)"
+
+# Removes what install placed, never settings.ini, engines.ini or history.dat.
+uninstall:
+	bash packaging/uninstall.sh "$(PREFIX)"
+
+# The README's pictures of the bar and its engine menu, made on a private Xvfb.
+screenshots: build
+	bash tools/screenshots.sh build/dev/bin/quillet docs/screenshots
