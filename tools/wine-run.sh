@@ -2,7 +2,8 @@
 # Runs a cross-built Windows program under Wine, in a private prefix made on first use.
 #
 #   wine-run.sh --prefix DIR PROGRAM.exe [ARGS...]   run it (exit code passed through)
-#   wine-run.sh --prefix DIR --setup                 make the prefix now if it is missing
+#   wine-run.sh --prefix DIR --setup                 make the prefix if it is missing and bring
+#                                                    its server and services up
 #   wine-run.sh --prefix DIR --shutdown              wait for running programs, stop the
 #                                                    prefix's wineserver and delete the prefix
 #
@@ -67,16 +68,25 @@ ensure_prefix() {
   flock -s "$lock"
 }
 
+# A server that outlives each program by a while: otherwise every run pays for Wine's start-up
+# (seconds) again. --shutdown, or the quiet period, ends it. Started here, away from our caller's
+# output (see below); when one already runs this does nothing.
+start_server() {
+  "$wineserver" -p"${QUILLET_WINESERVER_LINGER:-60}" </dev/null >/dev/null 2>&1 {lock}>&- || true
+}
+
 case "$1" in
   --setup)
     ensure_prefix
+    start_server
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1 {lock}>&- || true
     exit 0
     ;;
   --shutdown)
     flock -x "$lock"
     if [[ -d "$prefix" ]]; then
-      "$wineserver" -k >/dev/null 2>&1 {lock}>&- || true
-      "$wineserver" -w >/dev/null 2>&1 {lock}>&- || true
+      "$wineserver" -k </dev/null >/dev/null 2>&1 {lock}>&- || true
+      "$wineserver" -w </dev/null >/dev/null 2>&1 {lock}>&- || true
       rm -rf "$prefix"
     fi
     exit 0
@@ -84,9 +94,8 @@ case "$1" in
 esac
 
 ensure_prefix
-# A server that outlives each program by a while: otherwise every run pays for Wine's start-up
-# (seconds) again. --shutdown, or the quiet period, ends it.
-"$wineserver" -p"${QUILLET_WINESERVER_LINGER:-20}" </dev/null >/dev/null 2>&1 {lock}>&- || true
+start_server
+
 # Wine starts its own services (explorer, services.exe, ...) from the first program that needs
 # them, and they keep that program's output open until the server goes. Whoever reads our output
 # (ctest) would wait for them: so the program writes to files here, which are passed on after.
@@ -97,4 +106,7 @@ status=0
 "$wine" "$@" >"$out" 2>"$err" {lock}>&- || status=$?
 cat "$out"
 cat "$err" >&2
+if [[ $status -ne 0 && ! -s "$out" && ! -s "$err" ]]; then
+  echo "wine-run.sh: $1 ended with status $status and no output" >&2
+fi
 exit "$status"
