@@ -363,36 +363,58 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
     return names;
 }
 
-void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    CheckWritableNames(section, key);
-    std::string fullPath;
-    {
-        std::error_code ec;
-        const fs::path absolute = fs::absolute(file_, ec);
-        fullPath = (ec ? file_ : absolute).string();
-    }
-    const AppError unableToWrite("Unable to write to " + fullPath);
+std::string ProfileFile::FullPath() const {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file_, ec);
+    return (ec ? file_ : absolute).string();
+}
 
-    // Start from the file as it is now; one that exists but cannot be read is not overwritten.
-    std::string current;
+// The file as it is now; one that exists but cannot be read is not to be overwritten.
+std::string ProfileFile::ReadCurrent() const {
     std::error_code ec;
     const bool exists = fs::exists(file_, ec);
-    if (ec) throw unableToWrite;
-    if (exists) {
-        try {
-            current = ReadWholeFile(file_);
-        } catch (const std::system_error&) {
-            throw unableToWrite;
-        }
+    if (ec) throw AppError("Unable to write to " + FullPath());
+    if (!exists) return {};
+    try {
+        return ReadWholeFile(file_);
+    } catch (const std::system_error&) {
+        throw AppError("Unable to write to " + FullPath());
     }
+}
 
-    std::string updated = WithValue(current, section, key, EncodeValue(value));
+void ProfileFile::Store(std::string updated) {
     try {
         WriteFileAtomically(file_, updated);
     } catch (const std::system_error&) {
-        throw unableToWrite;
+        throw AppError("Unable to write to " + FullPath());
     }
     Adopt(std::move(updated));
+}
+
+void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    CheckWritableNames(section, key);
+    if (batching_) {
+        if (!pending_) pending_ = ReadCurrent();
+        *pending_ = WithValue(*pending_, section, key, EncodeValue(value));
+        return;
+    }
+    Store(WithValue(ReadCurrent(), section, key, EncodeValue(value)));
+}
+
+void ProfileFile::BeginBatch() {
+    batching_ = true;
+    pending_.reset();
+}
+
+void ProfileFile::CommitBatch() {
+    std::optional<std::string> pending = std::move(pending_);
+    DiscardBatch();
+    if (pending) Store(std::move(*pending));
+}
+
+void ProfileFile::DiscardBatch() {
+    batching_ = false;
+    pending_.reset();
 }
 
 void ProfileFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {

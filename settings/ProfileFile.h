@@ -54,6 +54,14 @@ public:
     void WriteDate(const std::string& section, const std::string& key, std::chrono::year_month_day value,
                    const ShortDateFormat& format);
 
+    // Groups writes so a crash or a full disk leaves the old file or the new one, never a mix:
+    // between BeginBatch and CommitBatch writes change only the pending text, and CommitBatch
+    // replaces the file once. A write that cannot start (the file cannot be read) still throws at
+    // once; CommitBatch throws AppError "Unable to write to <path>". DiscardBatch drops the writes.
+    void BeginBatch();
+    void CommitBatch();
+    void DiscardBatch();
+
 private:
     // Where a section's first occurrence lies, and its keys by name hash (hash, then file order),
     // built on the first lookup so that many lookups in a large file stay cheap. Being filled by
@@ -72,9 +80,14 @@ private:
     const SectionIndex& FindSection(const std::string& section) const;
     std::optional<std::string_view> FindValue(const std::string& section, const std::string& key) const;
     void Adopt(std::string text);
+    std::string FullPath() const;
+    std::string ReadCurrent() const;
+    void Store(std::string updated);
 
     std::filesystem::path file_;
     std::string text_; // the file's bytes, unchanged
+    bool batching_ = false;
+    std::optional<std::string> pending_; // the batch's text, once its first write has read the file
     mutable std::unordered_map<std::string, SectionIndex> sections_; // by lower-case name
 };
 

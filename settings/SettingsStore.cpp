@@ -37,9 +37,11 @@ SavedEngine LoadSavedEngine(const ProfileFile& file) {
     return saved;
 }
 
-void SaveSettings(ProfileFile& file, const Settings& settings, EngineIndex engine, const std::string& buttonHint,
-                  const std::string& customTemplate, const ShortDateFormat& format) {
-    // The engine goes first: when the file cannot be written, nothing else is tried.
+namespace {
+
+void WriteAllSettings(ProfileFile& file, const Settings& settings, EngineIndex engine, const std::string& buttonHint,
+                      const std::string& customTemplate, const ShortDateFormat& format) {
+    // In the order the keys are written to a fresh file: the engine first.
     file.WriteInteger(BarSection, "SearchEngine", engine);
     if (engine == engine::Custom) {
         file.WriteString(BarSection, "customURL", customTemplate);
@@ -57,6 +59,22 @@ void SaveSettings(ProfileFile& file, const Settings& settings, EngineIndex engin
     file.WriteInteger(BarSection, "secsSavedPerSearch", settings.secsSavedPerSearch);
     file.WriteInteger(BarSection, "totalSecsSaved", settings.totalSecsSaved);
     file.WriteDate(BarSection, "FirstRunDate", settings.FirstRunDate, format);
+}
+
+} // namespace
+
+void SaveSettings(ProfileFile& file, const Settings& settings, EngineIndex engine, const std::string& buttonHint,
+                  const std::string& customTemplate, const ShortDateFormat& format) {
+    // One replacement of the file for all keys: a save cut short by a crash or a full disk leaves
+    // the previous file whole rather than a mix of old and new values.
+    file.BeginBatch();
+    try {
+        WriteAllSettings(file, settings, engine, buttonHint, customTemplate, format);
+        file.CommitBatch();
+    } catch (...) {
+        file.DiscardBatch();
+        throw;
+    }
 }
 
 } // namespace quillet

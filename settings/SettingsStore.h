@@ -30,7 +30,8 @@ struct SavedEngine {
 SavedEngine LoadSavedEngine(const ProfileFile& file);
 
 // "SearchEngine"; when 6, "customURL" then "btnHint"; the Hotkey keys; the QuilletBar keys.
-// The first failing write throws AppError and no later key is written.
+// All keys reach the file in one atomic replacement: a failure throws AppError and leaves the
+// file as it was.
 void SaveSettings(ProfileFile& file, const Settings& settings, EngineIndex engine, const std::string& buttonHint,
                   const std::string& customTemplate, const ShortDateFormat& format);
 

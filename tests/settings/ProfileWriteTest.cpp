@@ -132,6 +132,29 @@ TEST(ProfileWrite, ManyWritesKeepOneLinePerKey) {
     EXPECT_EQ(TempDir::Read(path), "[S]\nn=4\n[T]\nm=-4\n");
 }
 
+// A batch reaches the disk whole at its commit, or not at all.
+TEST(ProfileWrite, BatchReplacesTheFileOnceAtCommit) {
+    TempDir dir;
+    const auto path = dir / "test.ini";
+    TempDir::Write(path, "[S]\na=1\n");
+    ProfileFile f(path);
+
+    f.BeginBatch();
+    f.WriteString("S", "a", "2");
+    f.WriteInteger("T", "n", 7);
+    EXPECT_EQ(TempDir::Read(path), "[S]\na=1\n");
+    f.CommitBatch();
+    EXPECT_EQ(TempDir::Read(path), "[S]\na=2\n[T]\nn=7\n");
+    EXPECT_EQ(f.ReadInteger("T", "n", 0), 7);
+
+    f.BeginBatch();
+    f.WriteString("S", "a", "3");
+    f.DiscardBatch();
+    EXPECT_EQ(TempDir::Read(path), "[S]\na=2\n[T]\nn=7\n");
+    f.WriteString("S", "a", "4"); // back to writing through
+    EXPECT_EQ(TempDir::Read(path), "[S]\na=4\n[T]\nn=7\n");
+}
+
 // ---- failures ---------------------------------------------------------------------------
 
 struct FailCase {
