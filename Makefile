@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots
+.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots bench
 
 deps:
 	@bash tools/install-deps.sh
@@ -60,3 +60,10 @@ uninstall:
 # The README's pictures of the bar and its engine menu, made on a private Xvfb.
 screenshots: build
 	bash tools/screenshots.sh build/dev/bin/quillet docs/screenshots
+
+# Start-up, summon, typing, dispatch, memory and idle cost of the bar beside its peers, and the
+# core benchmarks, from the release build on a private Xvfb (bench/README.md). A few minutes.
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	python3 bench/run_bench.py --build build/release --markdown build/release/bench-latest.md
