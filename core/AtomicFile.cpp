@@ -89,6 +89,24 @@ void SyncFolder(const fs::path& folder) {
 }
 #endif
 
+fs::path TempPrefix(const fs::path& name) { return "." + name.string() + ".tmp-"; }
+
+// A save killed between creating its temporary file and the rename leaves the file behind; the
+// next save clears those. Only old ones: a fresh one may be another writer's, still at work.
+void RemoveStaleTemps(const fs::path& folder, const fs::path& name) {
+    constexpr auto StaleAfter = std::chrono::minutes(1);
+    const std::string prefix = TempPrefix(name).string();
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code ignored;
+        const auto written = fs::last_write_time(it->path(), ignored);
+        if (!ignored && now - written > StaleAfter) fs::remove(it->path(), ignored);
+    }
+}
+
 } // namespace
 
 void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
@@ -102,7 +120,7 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = folder / ("." + name.string() + ".tmp-" + UniqueSuffix());
+        temp = folder / (TempPrefix(name).string() + UniqueSuffix());
         errno = 0;
         fd = OpenNew(temp);
         if (fd < 0 && errno != EEXIST) break;
@@ -130,6 +148,7 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     if (ec) fail("cannot replace file", ec, false);
 
     SyncFolder(folder);
+    RemoveStaleTemps(folder, name);
 }
 
 std::string ReadWholeFile(const fs::path& file) {

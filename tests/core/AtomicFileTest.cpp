@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <set>
 #include <string>
@@ -133,6 +134,22 @@ TEST(AtomicFile, ConcurrentWritersLeaveOneWholeVersion) {
     const std::string result = ReadWholeFile(file);
     EXPECT_EQ(std::set<std::string>(versions.begin(), versions.end()).count(result), 1u);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(AtomicFile, ClearsWhatAKilledSaveLeftBehind) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    TempFolder::Write(folder / ".history.dat.tmp-killed", "partial");
+    TempFolder::Write(folder / ".history.dat.tmp-fresh", "a save at work");
+    TempFolder::Write(folder / ".settings.ini.tmp-killed", "another file's");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(folder / ".history.dat.tmp-killed", old);
+    fs::last_write_time(folder / ".settings.ini.tmp-killed", old);
+
+    WriteFileAtomically(file, "new\r\n");
+
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{".history.dat.tmp-fresh", ".settings.ini.tmp-killed", "history.dat"}));
 }
 
 TEST(ReadWholeFile, MissingFileOrFolderThrows) {
