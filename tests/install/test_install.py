@@ -316,7 +316,8 @@ class InstallFilesTest(InstallTestCase):
         self.assertEqual(contents(appdir, USER_FILES), mine)
         self.check_installed(appdir, self.data)
 
-        uninstall(self.env, appdir)
+        # The copy in the installed folder works without the source tree, on its own folder.
+        run(["bash", os.path.join(appdir, "uninstall.sh")], self.env)
         self.assertEqual(files_under(appdir), set(USER_FILES))
         self.assertEqual(contents(appdir, USER_FILES), mine)
 
