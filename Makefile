@@ -28,7 +28,8 @@ test-asan: deps
 test-win: deps
 	cmake --preset win-cross
 	cmake --build --preset win-cross -j $(JOBS)
-	ctest --preset win-cross --output-on-failure -j 1
+	ctest --preset win-cross --output-on-failure -j 1; rc=$$?; \
+	  bash tools/wine-run.sh --prefix build/win-cross/wine/prefix --shutdown; exit $$rc
 
 test-fuzz: deps
 	bash tools/run-fuzz.sh 20

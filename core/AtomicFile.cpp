@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 
 // The standard library has no way to flush a file to the disk; the few calls below are the only
 // OS-level calls of this folder and are kept to this file.
@@ -145,6 +146,15 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
 
     std::error_code ec;
     fs::rename(temp, file, ec);
+#ifdef _WIN32
+    // Another handle on the file (a virus scanner, an indexer, an editor reading it) refuses the
+    // replace for a moment; try again briefly before giving up.
+    for (int attempt = 0; ec == std::errc::permission_denied && attempt < 50; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ec.clear();
+        fs::rename(temp, file, ec);
+    }
+#endif
     if (ec) fail("cannot replace file", ec, false);
 
     SyncFolder(folder);

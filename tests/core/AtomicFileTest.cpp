@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
@@ -46,6 +48,7 @@ TEST(AtomicFile, RelativePathInTheCurrentFolder) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
 }
 
+#ifndef _WIN32 // symbolic links are a POSIX matter here
 TEST(AtomicFile, ReplacesALinkInsteadOfWritingThroughIt) {
     TempFolder folder;
     TempFolder::Write(folder / "target", "target");
@@ -55,6 +58,7 @@ TEST(AtomicFile, ReplacesALinkInsteadOfWritingThroughIt) {
     EXPECT_EQ(TempFolder::Read(folder / "link"), "new");
     EXPECT_FALSE(fs::is_symlink(folder / "link"));
 }
+#endif
 
 TEST(AtomicFile, WriteIntoMissingOrImpossibleFolderThrows) {
     TempFolder folder;
@@ -81,6 +85,7 @@ TEST(AtomicFile, FolderInTheWayIsLeftAloneAndTempRemoved) {
     EXPECT_EQ(TempFolder::Read(folder / "history.dat" / "inside"), "keep");
 }
 
+#ifndef _WIN32
 // A file-size limit makes the write itself fail half way, with the old file in place; permission
 // bits would not do, since the tests may run as root.
 class SizeLimit {
@@ -118,6 +123,7 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(TempFolder::Read(file), "old one\r\nold two\r\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
 }
+#endif
 
 TEST(AtomicFile, ConcurrentWritersLeaveOneWholeVersion) {
     TempFolder folder;

@@ -3,7 +3,9 @@
 #include <optional>
 #include <ostream>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "TempFolder.h"
 #include "core/FileProbe.h"
@@ -28,6 +30,12 @@ public:
     TempFolder folder;
 };
 
+#ifdef _WIN32
+constexpr bool CaseSensitiveFileNames = false;
+#else
+constexpr bool CaseSensitiveFileNames = true;
+#endif
+
 struct ProbeRow {
     const char* label;
     std::string text; // "@/" stands for the test folder
@@ -44,7 +52,7 @@ const ProbeRow Rows[] = {
     {"Missing", "@/nothing.txt", false},
     {"TrailingSeparator", "@/beta/", false},
     {"ThroughAFile", "@/alpha.txt/x", false},
-    {"CaseSensitive", "@/ALPHA.TXT", false},
+    {"OtherLetterCase", "@/ALPHA.TXT", !CaseSensitiveFileNames},
     {"StarMatchesFile", "@/alp*", true},
     {"StarExtension", "@/*.dat", true},
     {"QuestionMarks", "@/Gamma.???", true},
@@ -126,6 +134,7 @@ TEST(DirectorySearch, FirstEntryFoundDecides) {
     EXPECT_EQ(DirectorySearchProbe().NamesExistingFile((scene.folder / "match-*").string()), first == "match-file");
 }
 
+#ifndef _WIN32 // links and permission bits are POSIX matters
 TEST(DirectorySearch, LinksFollowTheirTargets) {
     FileProbeFolder scene;
     fs::create_symlink(scene.folder / "alpha.txt", scene.folder / "to-file");
@@ -145,6 +154,7 @@ TEST(DirectorySearch, UnreadableFolderIsNoFile) {
     EXPECT_FALSE(probe.NamesExistingFile((scene.folder / "beta" / "inner.txt").string()));
     fs::permissions(scene.folder / "beta", fs::perms::owner_all);
 }
+#endif
 
 } // namespace
 } // namespace quillet

@@ -201,7 +201,7 @@ TEST(ProfileWrite, RelativePathReportedInFull) {
         message = e.what();
     }
     std::filesystem::current_path(previous);
-    EXPECT_EQ(message, "Unable to write to " + (dir / "missing/settings.ini").string());
+    EXPECT_EQ(message, "Unable to write to " + (dir / "missing" / "settings.ini").string());
 }
 
 TEST(ProfileWrite, NamesThatCannotBeWrittenAreRefused) {
