@@ -2,10 +2,13 @@
 // and the orderly end.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPixmapCache>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
+#include "app/LazyLauncher.h"
 #include "core/FileProbe.h"
 #include "platform/Desktop.h"
 #include "platform/RunAtLogon.h"
@@ -15,6 +18,32 @@
 #include "ui/EngineIcons.h"
 #include "ui/stools.h"
 #include "ui/unMain.h"
+
+namespace {
+
+// Runs an action once, after the first paint of a widget has been handed to the window system.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> action) : QObject(&widget), action_(std::move(action))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] { action_(); deleteLater(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,9 +60,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppTitle));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(AppIcon());
+    // Nothing the bar draws is worth keeping in Qt's pixmap cache (the icons keep their own
+    // renderings), and every new entry there arms a 30-second clean-up timer: a wake-up of the
+    // hidden, idle bar.
+    QPixmapCache::setCacheLimit(0);
 
-    std::unique_ptr<Launcher> launcher = CreateLauncher();
+    std::unique_ptr<Launcher> launcher = std::make_unique<LazyLauncher>(CreateLauncher);
     std::unique_ptr<RegistryReader> registry = CreateRegistryReader();
     SysHotKey hotkey(CreateHotKeyBackend());
     DirectorySearchProbe files;
@@ -59,6 +91,9 @@ int main(int argc, char** argv)
             barRef->EndSession();
     });
 
+    // The window icon (renderings of an SVG at four sizes) is nothing the user waits for: it
+    // follows the bar's first paint.
+    new AfterFirstPaint(*bar, [] { QApplication::setWindowIcon(AppIcon()); });
     bar->ShowCentred();
     QApplication::exec();
 
