@@ -205,14 +205,16 @@ class Clock:
 # --- /proc -----------------------------------------------------------------------------------
 
 def memory(pid):
-    """(RSS, PSS) in KiB, from smaps_rollup."""
+    """(RSS, PSS, USS) in KiB, from smaps_rollup. PSS shares each page among the processes that
+    map it, so it moves when other programs on the machine load or drop the same libraries; USS
+    (the pages no one else maps) does not."""
     fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             parts = line.split()
-            if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:"):
+            if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:", "Private_Clean:", "Private_Dirty:"):
                 fields[parts[0][:-1]] = int(parts[1])
-    return fields["Rss"], fields["Pss"]
+    return fields["Rss"], fields["Pss"], fields["Private_Clean"] + fields["Private_Dirty"]
 
 
 def activity(pid):
@@ -483,7 +485,7 @@ class Runner:
                                      f"{program.name} to paint")
             result["paint"] = painted.t - started
         time.sleep(0.2 if self.quick else 0.5)
-        result["rss"], result["pss"] = memory(popen.pid)
+        result["rss"], result["pss"], result["uss"] = memory(popen.pid)
         wait_exit(desktop, popen, program.name.replace(" ", "-"))
         clock.ink_rect(None)
         return result
@@ -537,14 +539,14 @@ class Runner:
               series("quillet, 1,000 engines", "paint"), "ms")
         ratio = paired_ratios(series("quillet", "paint"), series("bare Qt 6 window", "paint"))
         t.add("cold start: launch -> first paint", "quillet / bare Qt", ratio, "x")
-        for key, label in (("rss", "memory idle after start: RSS"), ("pss", "memory idle after start: PSS")):
+        for key, label in (("rss", "memory idle after start: RSS"), ("pss", "memory idle after start: PSS"),
+                           ("uss", "memory idle after start: USS")):
             for name in ("quillet", "bare Qt 6 window", "rofi -dmenu", "dmenu", "bare Xlib window",
                          "quillet, 20 engines", "quillet, 1,000 engines"):
                 t.add(label, name, kib_to_mib(name, key), "MiB")
-            if key == "pss":
-                ratio = paired_ratios(kib_to_mib("quillet", key), kib_to_mib("bare Qt 6 window", key))
-                t.add(label, "quillet / bare Qt", ratio, "x",
-                      "<= 1.15x: " + verdict(summary(ratio) and summary(ratio)[0], 1.15))
+            ratio = paired_ratios(kib_to_mib("quillet", key), kib_to_mib("bare Qt 6 window", key))
+            t.add(label, "quillet / bare Qt", ratio, "x",
+                  ("<= 1.15x: " + verdict(summary(ratio) and summary(ratio)[0], 1.15)) if key == "pss" else "")
 
     # ---- the resident bar and its peers -------------------------------------------------------
 
@@ -691,6 +693,12 @@ class Runner:
               "<= 3x: " + verdict(summary(ratio) and summary(ratio)[0], 3.0))
         ratio = paired_ratios(series("quillet", "paint"), series("bare Qt 6 window", "paint"))
         t.add("summon: hotkey -> first paint", "quillet / bare Qt", ratio, "x")
+        if "cold" in self.raw:
+            # What a user would bind to the hotkey instead: rofi started cold, in this same run.
+            rofi = statistics.median(s["map"] for s in self.raw["cold"]["rofi -dmenu"])
+            ratio = statistics.median(s["paint"] for s in summons["quillet"]) / rofi
+            t.add("summon: hotkey -> first paint", "quillet / rofi -dmenu cold start (medians)", ratio, "x",
+                  "<= 0.05x: " + verdict(ratio, 0.05))
         for name, _ in peers:
             t.add("hide: Esc -> unmapped", name, series(name, "hide"), "ms")
         t.add("second start: launch -> bar up", "quillet (mapped)", [ms(s["map"]) for s in seconds], "ms")
@@ -717,8 +725,11 @@ class Runner:
         after = memory(bar.pid)
         self.raw["cycles"] = {"count": count, "before": before, "after": after}
         label = f"memory growth over {count} summon/search cycles"
-        self.table.add(label, "quillet: RSS", after[0] - before[0], "KiB", "no growth")
-        self.table.add(label, "quillet: PSS", after[1] - before[1], "KiB", "no growth")
+        # The history keeps every search of the run in memory: some bytes a search, not growth.
+        for i, name in enumerate(("RSS", "PSS", "USS")):
+            growth = after[i] - before[i]
+            target = "" if name == "PSS" else "no growth (< 100 KiB): " + ("met" if growth < 100 else "MISSED")
+            self.table.add(label, f"quillet: {name}", growth, "KiB", target)
 
     # ---- idle cost ----------------------------------------------------------------------------
 
@@ -818,15 +829,20 @@ class Runner:
         try:
             desktop = Desktop(scratch, self.tools)
             self.log(f"private display {desktop.env['DISPLAY']}, work folder {scratch}")
-            self.cold_starts(desktop)
-            bar, qt, xlib, _ = self.resident(desktop)
-            wait_exit(desktop, bar, "quillet-resident")
-            self.idle(desktop, [("bare Qt 6 window", qt), ("bare Xlib window", xlib)])
-            desktop.processes.stop(qt)
-            desktop.processes.stop(xlib)
+            phases = self.args.phases
+            if "cold" in phases:
+                self.cold_starts(desktop)
+            if "resident" in phases or "idle" in phases:
+                bar, qt, xlib, _ = self.resident(desktop)
+                wait_exit(desktop, bar, "quillet-resident")
+                if "idle" in phases:
+                    self.idle(desktop, [("bare Qt 6 window", qt), ("bare Xlib window", xlib)])
+                desktop.processes.stop(qt)
+                desktop.processes.stop(xlib)
             if desktop.clock.errors:
                 raise HarnessError("the clock helper reported: " + "; ".join(desktop.clock.errors))
-            self.core(scratch)
+            if "core" in phases:
+                self.core(scratch)
             self.check_bar_logs(desktop)
         finally:
             if desktop:
@@ -879,7 +895,10 @@ def main():
     parser.add_argument("--markdown", help="also write the table here")
     parser.add_argument("--json", help="write every sample here")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and its logs")
+    parser.add_argument("--phases", default="cold,resident,idle,core",
+                        help="which parts to run (comma-separated): cold, resident, idle, core")
     args = parser.parse_args()
+    args.phases = set(args.phases.split(","))
     args.build = os.path.abspath(args.build)
 
     bench = os.path.join(args.build, "bench")
@@ -901,7 +920,9 @@ def main():
     header = "Quillet performance: " + describe(args.build, args.rounds, args.quick)
     notes = ("Times in ms from the X events seen by the clock helper (launch: the moment the harness "
              "started the process; summon: the moment the key went out through XTest). Ratios: median "
-             "of the per-round ratios, the programs taking turns in each round.")
+             "of the per-round ratios, the programs taking turns in each round. Memory: RSS; PSS, which "
+             "divides each shared page among the processes mapping it and so depends on what else runs "
+             "on the machine; USS, the pages no other process maps.")
     text = f"{header}\n\n{notes}\n\n{runner.table.markdown()}\n"
     print(text)
     if args.markdown:
