@@ -424,11 +424,12 @@ class Program:
         self.ink = ink           # ... and only one that shows text in this part of the window
 
 
-def make_appdir(desktop, build, name, engines=None):
-    """A folder of its own holding the bar, its readme, an engines.ini and a full history."""
+def make_appdir(desktop, build, name, engines=None, exe=None):
+    """A folder of its own holding the bar (`exe`, else the build's), its readme, an engines.ini
+    and a full history."""
     appdir = desktop.path(name)
     os.makedirs(appdir)
-    shutil.copy2(os.path.join(build, "bin", "quillet"), appdir)
+    shutil.copy2(exe or os.path.join(build, "bin", "quillet"), os.path.join(appdir, "quillet"))
     shutil.copy2(os.path.join(build, "bin", "readme.txt"), appdir)
     if engines is None:
         shutil.copy2(os.path.join(build, "bin", "engines.ini"), appdir)
@@ -506,6 +507,9 @@ class Runner:
             Program("quillet, 20 engines", [bar20], paint=True, ink=BOX_INSIDE),
             Program("quillet, 1,000 engines", [bar1000], paint=True, ink=BOX_INSIDE),
         ]
+        if self.args.compare:
+            other = make_appdir(desktop, self.build, "appdir-compare", exe=self.args.compare)
+            programs.append(Program("quillet, other build", [other], paint=True, ink=BOX_INSIDE))
         rounds = 1 if self.quick else self.args.rounds
         samples = {p.name: [] for p in programs}
         # A first round that is not counted: caches and the bar's own files in place.
@@ -532,6 +536,14 @@ class Runner:
         ratio = paired_ratios(series("quillet", "map"), series("bare Qt 6 window", "map"))
         t.add("cold start: launch -> mapped", "quillet / bare Qt", ratio, "x",
               "<= 1.15x: " + verdict(summary(ratio) and summary(ratio)[0], 1.15))
+        if self.args.compare:
+            for key, label in (("map", "cold start: launch -> mapped"), ("paint", "cold start: launch -> first paint")):
+                t.add(label, "quillet, other build", series("quillet, other build", key), "ms")
+                t.add(label, "quillet / other build", paired_ratios(series("quillet", key),
+                                                                    series("quillet, other build", key)), "x")
+            for key in ("rss", "uss"):
+                t.add(f"memory idle after start: {key.upper()}", "quillet, other build",
+                      kib_to_mib("quillet, other build", key), "MiB")
         t.add("cold start: launch -> first paint", "quillet (welcome text shown)", series("quillet", "paint"), "ms")
         t.add("cold start: launch -> first paint", "bare Qt 6 window", series("bare Qt 6 window", "paint"), "ms")
         t.add("cold start: launch -> first paint", "bare Xlib window", series("bare Xlib window", "paint"), "ms")
@@ -895,6 +907,7 @@ def main():
     parser.add_argument("--markdown", help="also write the table here")
     parser.add_argument("--json", help="write every sample here")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and its logs")
+    parser.add_argument("--compare", help="another build's quillet, cold-started in the same rounds (before/after)")
     parser.add_argument("--phases", default="cold,resident,idle,core",
                         help="which parts to run (comma-separated): cold, resident, idle, core")
     args = parser.parse_args()
