@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/FontConfigWarmUp.h"
 #include "app/LazyLauncher.h"
 #include "core/FileProbe.h"
 #include "platform/Desktop.h"
@@ -58,8 +57,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Beside the toolkit's start-up; the bar's first text waits for it below.
-    FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppTitle));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -82,7 +79,6 @@ int main(int argc, char** argv)
                          ExecutablePath(),
                          [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
 
-    fonts.Wait();
     auto bar = std::make_unique<TfrmMain>(std::move(services));
     QPointer<TfrmMain> barRef(bar.get());
     QObject::connect(bar.get(), &TfrmMain::closed, &app, &QCoreApplication::quit);
