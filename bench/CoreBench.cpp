@@ -177,7 +177,8 @@ void BM_BuildTarget(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BuildTarget)->Arg(10'000)->Arg(100'000)->ArgName("bytes")->Unit(benchmark::kMicrosecond);
+// Sizes past the processor's caches, so that both measure the same thing.
+BENCHMARK(BM_BuildTarget)->Arg(100'000)->Arg(1'000'000)->ArgName("bytes")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace quillet

@@ -205,16 +205,17 @@ class Clock:
 # --- /proc -----------------------------------------------------------------------------------
 
 def memory(pid):
-    """(RSS, PSS, USS) in KiB, from smaps_rollup. PSS shares each page among the processes that
-    map it, so it moves when other programs on the machine load or drop the same libraries; USS
-    (the pages no one else maps) does not."""
+    """(RSS, PSS, anonymous) in KiB, from smaps_rollup. PSS divides each page among the processes
+    that map it, so it moves whenever other programs on the machine load or drop the same
+    libraries; RSS and the anonymous memory (heap and stacks: what the program allocated itself)
+    do not."""
     fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             parts = line.split()
-            if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:", "Private_Clean:", "Private_Dirty:"):
+            if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:", "Anonymous:"):
                 fields[parts[0][:-1]] = int(parts[1])
-    return fields["Rss"], fields["Pss"], fields["Private_Clean"] + fields["Private_Dirty"]
+    return fields["Rss"], fields["Pss"], fields["Anonymous"]
 
 
 def activity(pid):
@@ -486,7 +487,7 @@ class Runner:
                                      f"{program.name} to paint")
             result["paint"] = painted.t - started
         time.sleep(0.2 if self.quick else 0.5)
-        result["rss"], result["pss"], result["uss"] = memory(popen.pid)
+        result["rss"], result["pss"], result["anon"] = memory(popen.pid)
         wait_exit(desktop, popen, program.name.replace(" ", "-"))
         clock.ink_rect(None)
         return result
@@ -541,8 +542,8 @@ class Runner:
                 t.add(label, "quillet, other build", series("quillet, other build", key), "ms")
                 t.add(label, "quillet / other build", paired_ratios(series("quillet", key),
                                                                     series("quillet, other build", key)), "x")
-            for key in ("rss", "uss"):
-                t.add(f"memory idle after start: {key.upper()}", "quillet, other build",
+            for key, label in (("rss", "RSS"), ("anon", "anonymous")):
+                t.add(f"memory idle after start: {label}", "quillet, other build",
                       kib_to_mib("quillet, other build", key), "MiB")
         t.add("cold start: launch -> first paint", "quillet (welcome text shown)", series("quillet", "paint"), "ms")
         t.add("cold start: launch -> first paint", "bare Qt 6 window", series("bare Qt 6 window", "paint"), "ms")
@@ -552,7 +553,7 @@ class Runner:
         ratio = paired_ratios(series("quillet", "paint"), series("bare Qt 6 window", "paint"))
         t.add("cold start: launch -> first paint", "quillet / bare Qt", ratio, "x")
         for key, label in (("rss", "memory idle after start: RSS"), ("pss", "memory idle after start: PSS"),
-                           ("uss", "memory idle after start: USS")):
+                           ("anon", "memory idle after start: anonymous")):
             for name in ("quillet", "bare Qt 6 window", "rofi -dmenu", "dmenu", "bare Xlib window",
                          "quillet, 20 engines", "quillet, 1,000 engines"):
                 t.add(label, name, kib_to_mib(name, key), "MiB")
@@ -738,7 +739,7 @@ class Runner:
         self.raw["cycles"] = {"count": count, "before": before, "after": after}
         label = f"memory growth over {count} summon/search cycles"
         # The history keeps every search of the run in memory: some bytes a search, not growth.
-        for i, name in enumerate(("RSS", "PSS", "USS")):
+        for i, name in enumerate(("RSS", "PSS", "anonymous")):
             growth = after[i] - before[i]
             target = "" if name == "PSS" else "no growth (< 100 KiB): " + ("met" if growth < 100 else "MISSED")
             self.table.add(label, f"quillet: {name}", growth, "KiB", target)
@@ -935,7 +936,7 @@ def main():
              "started the process; summon: the moment the key went out through XTest). Ratios: median "
              "of the per-round ratios, the programs taking turns in each round. Memory: RSS; PSS, which "
              "divides each shared page among the processes mapping it and so depends on what else runs "
-             "on the machine; USS, the pages no other process maps.")
+             "on the machine; anonymous memory (heap and stacks), what the program allocated itself.")
     text = f"{header}\n\n{notes}\n\n{runner.table.markdown()}\n"
     print(text)
     if args.markdown:
