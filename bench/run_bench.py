@@ -537,14 +537,6 @@ class Runner:
         ratio = paired_ratios(series("quillet", "map"), series("bare Qt 6 window", "map"))
         t.add("cold start: launch -> mapped", "quillet / bare Qt", ratio, "x",
               "<= 1.15x: " + verdict(summary(ratio) and summary(ratio)[0], 1.15))
-        if self.args.compare:
-            for key, label in (("map", "cold start: launch -> mapped"), ("paint", "cold start: launch -> first paint")):
-                t.add(label, "quillet, other build", series("quillet, other build", key), "ms")
-                t.add(label, "quillet / other build", paired_ratios(series("quillet", key),
-                                                                    series("quillet, other build", key)), "x")
-            for key, label in (("rss", "RSS"), ("anon", "anonymous")):
-                t.add(f"memory idle after start: {label}", "quillet, other build",
-                      kib_to_mib("quillet, other build", key), "MiB")
         t.add("cold start: launch -> first paint", "quillet (welcome text shown)", series("quillet", "paint"), "ms")
         t.add("cold start: launch -> first paint", "bare Qt 6 window", series("bare Qt 6 window", "paint"), "ms")
         t.add("cold start: launch -> first paint", "bare Xlib window", series("bare Xlib window", "paint"), "ms")
@@ -560,6 +552,14 @@ class Runner:
             ratio = paired_ratios(kib_to_mib("quillet", key), kib_to_mib("bare Qt 6 window", key))
             t.add(label, "quillet / bare Qt", ratio, "x",
                   ("<= 1.15x: " + verdict(summary(ratio) and summary(ratio)[0], 1.15)) if key == "pss" else "")
+        if self.args.compare:
+            label = "the other build (--compare), same rounds"
+            for key, what in (("map", "launch -> mapped"), ("paint", "launch -> first paint")):
+                t.add(label, f"{what}: other build", series("quillet, other build", key), "ms")
+                t.add(label, f"{what}: quillet / other build",
+                      paired_ratios(series("quillet", key), series("quillet, other build", key)), "x")
+            for key, what in (("rss", "RSS"), ("anon", "anonymous")):
+                t.add(label, f"memory {what}: other build", kib_to_mib("quillet, other build", key), "MiB")
 
     # ---- the resident bar and its peers -------------------------------------------------------
 
