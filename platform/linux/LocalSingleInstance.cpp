@@ -3,9 +3,7 @@
 #include "platform/ActivationPacket.h"
 #include "platform/linux/RuntimeFolder.h"
 
-#include <QByteArray>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -16,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -145,111 +144,152 @@ bool LocalSingleInstance::SendActivation(std::chrono::milliseconds deadline) {
 }
 
 // One incoming connection: one packet, read as it comes, never waited for.
-struct LocalSingleInstance::Connection {
-    LocalSingleInstance* owner = nullptr;
-    QLocalSocket* socket = nullptr;
-    QByteArray packet;
-    bool done = false;
+class LocalSingleInstance::Connection final : public QObject {
+public:
+    Connection(LocalSingleInstance& owner, int fd, QObject* parent)
+        : QObject(parent), owner_(&owner), fd_(fd), readable_(fd, QSocketNotifier::Read)
+    {
+        QObject::connect(&readable_, &QSocketNotifier::activated, this, [this] { Take(); });
+        // Too slow: nothing happens.
+        deadline_.setSingleShot(true);
+        QObject::connect(&deadline_, &QTimer::timeout, this, [this] { Close(); });
+        deadline_.start(PacketTimeout);
+    }
 
-    void Take() {
-        if (done) return;
-        // Read one byte past the packet's size, no more: anything longer is not a packet.
-        const qint64 room = static_cast<qint64>(ActivationPacketSize) + 1 - packet.size();
-        if (room > 0) packet += socket->read(room);
-        const bool tooLong = packet.size() > static_cast<qsizetype>(ActivationPacketSize) || (packet.size() == static_cast<qsizetype>(ActivationPacketSize) && socket->bytesAvailable() > 0);
-        if (!tooLong && packet.size() < static_cast<qsizetype>(ActivationPacketSize)) return;
-        Settle();
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(packet.constData());
-        if (tooLong || !IsValidActivation(std::span<const std::uint8_t>(bytes, ActivationPacketSize))) {
-            socket->abort();
-            return;
+    ~Connection() override { Abandon(); }
+
+    void Take()
+    {
+        while (fd_ >= 0) {
+            // Read one byte past the packet's size, no more: anything longer is not a packet.
+            const ssize_t n = ::recv(fd_, packet_.data() + size_, packet_.size() - size_, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return; // the rest comes later
+            if (n <= 0) return Close(); // the peer left before a whole packet
+            size_ += static_cast<std::size_t>(n);
+            if (size_ > ActivationPacketSize) return Close();
+            if (size_ == ActivationPacketSize) return Answer();
         }
-        const char ack = static_cast<char>(ActivationAck);
-        socket->write(&ack, 1);
-        socket->flush();
-        // Run outside the socket's signals, where the callback may do anything.
-        std::weak_ptr<int> alive = owner->alive_;
-        LocalSingleInstance* target = owner;
-        QMetaObject::invokeMethod(owner->server_, [alive, target] {
-            if (!alive.expired() && target->onActivation_) target->onActivation_();
-        }, Qt::QueuedConnection);
-        socket->disconnectFromServer();
     }
 
-    // Too slow, or the peer left before a whole packet: nothing happens.
-    void GiveUp() {
-        Settle();
-        socket->abort();
-        socket->deleteLater();
+    // The listener is going away: drop the connection without counting it back.
+    void Abandon()
+    {
+        owner_ = nullptr;
+        Shut();
     }
 
-    void Settle() {
-        if (done) return;
-        done = true;
-        --owner->connections_;
+private:
+    void Answer()
+    {
+        std::uint8_t extra = 0;
+        const bool more = ::recv(fd_, &extra, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
+        if (more || !IsValidActivation(std::span<const std::uint8_t>(packet_.data(), ActivationPacketSize)))
+            return Close();
+        const std::uint8_t ack = ActivationAck;
+        // A fresh socket's send buffer is empty: one byte always fits.
+        (void)::send(fd_, &ack, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        LocalSingleInstance* owner = owner_;
+        Close();
+        if (owner) owner->Activated();
     }
+
+    void Close()
+    {
+        if (fd_ < 0) return;
+        Shut();
+        if (owner_) --owner_->connections_;
+        owner_ = nullptr;
+        deleteLater();
+    }
+
+    void Shut()
+    {
+        deadline_.stop();
+        if (fd_ < 0) return;
+        readable_.setEnabled(false);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    LocalSingleInstance* owner_;
+    int fd_;
+    QSocketNotifier readable_;
+    QTimer deadline_;
+    std::array<std::uint8_t, ActivationPacketSize + 1> packet_{};
+    std::size_t size_ = 0;
 };
 
 void LocalSingleInstance::Listen(std::function<void()> onActivation) {
-    if (lockFd_ < 0 || server_) return; // only the holder of the lock listens
-    auto* server = new QLocalServer;
-    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (lockFd_ < 0 || listener_) return; // only the holder of the lock listens
+    sockaddr_un addr;
+    if (!FillAddress(socketPath_, addr)) return;
     // A socket left by a copy that crashed; safe to remove since we hold the lock.
-    QLocalServer::removeServer(QString::fromLocal8Bit(socketPath_));
+    ::unlink(socketPath_.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    // The folder is the user's own and closed to others; the socket is closed too before anyone
+    // is let in, and checked to be what we made.
     struct stat st {};
-    const bool ok = server->listen(QString::fromLocal8Bit(socketPath_))
-        && ::lstat(socketPath_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid()
-        && (st.st_mode & 077) == 0;
+    const bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0
+        && ::chmod(socketPath_.c_str(), 0600) == 0 && ::lstat(socketPath_.c_str(), &st) == 0
+        && S_ISSOCK(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0
+        && ::listen(fd, Backlog) == 0;
     if (!ok) {
-        delete server;
+        ::close(fd);
         return;
     }
-    server_ = server;
+    listenFd_ = fd;
+    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read);
     onActivation_ = std::move(onActivation);
     alive_ = std::make_shared<int>(0);
-    QObject::connect(server_, &QLocalServer::newConnection, server_, [this] {
-        while (server_ && server_->hasPendingConnections()) Accept(server_->nextPendingConnection());
-    });
+    QObject::connect(listener_, &QSocketNotifier::activated, listener_, [this] { AcceptPending(); });
 }
 
-void LocalSingleInstance::Accept(QLocalSocket* socket) {
-    if (connections_ >= MaxConnections || !PeerIsUs(static_cast<int>(socket->socketDescriptor()))) {
-        socket->abort();
-        socket->deleteLater();
-        return;
+void LocalSingleInstance::AcceptPending() {
+    while (listener_) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: the waiting peer would wake us again at once, so
+                // look again a little later instead of spinning.
+                listener_->setEnabled(false);
+                QTimer::singleShot(RetryAccept, listener_, [notifier = listener_] { notifier->setEnabled(true); });
+            }
+            return;
+        }
+        if (connections_ >= MaxConnections || !PeerIsUs(fd)) {
+            ::close(fd);
+            continue;
+        }
+        ++connections_;
+        // The packet may be there already.
+        (new Connection(*this, fd, listener_))->Take();
     }
-    ++connections_;
-    auto connection = std::make_shared<Connection>();
-    connection->owner = this;
-    connection->socket = socket;
-    auto* timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, socket, [connection] { connection->GiveUp(); });
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [connection] { connection->Take(); });
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, [connection] { connection->GiveUp(); });
-    timer->start(PacketTimeout);
-    if (socket->bytesAvailable() > 0) connection->Take();
-    if (socket->state() != QLocalSocket::ConnectedState) connection->GiveUp();
 }
 
-bool LocalSingleInstance::Listening() const { return server_ && server_->isListening(); }
+// Run outside the socket's handling, where the callback may do anything (even release us).
+void LocalSingleInstance::Activated() {
+    std::weak_ptr<int> alive = alive_;
+    QMetaObject::invokeMethod(listener_, [alive, this] {
+        if (!alive.expired() && onActivation_) onActivation_();
+    }, Qt::QueuedConnection);
+}
+
+bool LocalSingleInstance::Listening() const { return listener_ != nullptr; }
 
 void LocalSingleInstance::Release() {
     alive_.reset();
-    if (server_) {
-        server_->close(); // removes the socket file; we still hold the lock here
-        server_->disconnect();
-        // Connections still open refer to us: silence them, they go with the server.
-        for (QTimer* t : server_->findChildren<QTimer*>()) {
-            t->stop();
-            t->disconnect();
-        }
-        for (QLocalSocket* s : server_->findChildren<QLocalSocket*>()) {
-            s->disconnect();
-            s->abort();
-        }
-        server_->deleteLater();
-        server_ = nullptr;
+    if (listener_) {
+        listener_->setEnabled(false);
+        // Connections still open refer to us: they go with the listener, uncounted.
+        for (Connection* c : listener_->findChildren<Connection*>()) c->Abandon();
+        ::close(listenFd_);
+        listenFd_ = -1;
+        ::unlink(socketPath_.c_str()); // we still hold the lock here
+        listener_->deleteLater();
+        listener_ = nullptr;
     }
     connections_ = 0;
     onActivation_ = nullptr;

@@ -8,8 +8,7 @@
 
 #include "platform/SingleInstance.h"
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace quillet {
 
@@ -21,6 +20,10 @@ public:
     static constexpr std::chrono::milliseconds PacketTimeout{2000};
     // Connections served at once; more are closed at once.
     static constexpr int MaxConnections = 16;
+    // Peers waiting to be accepted.
+    static constexpr int Backlog = 64;
+    // How long accepting pauses when the system is out of descriptors.
+    static constexpr std::chrono::milliseconds RetryAccept{100};
 
     // `folder` holds the lock and the socket (empty: no safe folder, every copy runs alone);
     // `tag` names the session.
@@ -43,14 +46,16 @@ public:
     const std::string& SocketPath() const { return socketPath_; }
 
 private:
-    struct Connection;
-    void Accept(QLocalSocket* socket);
+    class Connection;
+    void AcceptPending();
+    void Activated();
 
     std::string lockPath_;
     std::string socketPath_;
     int lockFd_ = -1;
+    int listenFd_ = -1;
     int connections_ = 0;
-    QLocalServer* server_ = nullptr;
+    QSocketNotifier* listener_ = nullptr; // parent of the open connections
     std::function<void()> onActivation_;
     std::shared_ptr<int> alive_; // reset on Release: queued work for an old listener is dropped
 };

@@ -296,7 +296,8 @@ TEST_F(SingleInstance, PeerOfAnotherUserIsTurnedAway) {
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", link.c_str());
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(3);
         const auto p = EncodeActivation();
-        if (::send(fd, p.data(), p.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(p.size())) ::_exit(4);
+        // Turned away at once, the packet may not even go out; either way there is no answer.
+        if (::send(fd, p.data(), p.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(p.size())) ::_exit(0);
         std::uint8_t ack = 0;
         ::_exit(::recv(fd, &ack, 1, 0) == 1 ? 1 : 0); // 0: closed without an answer
     }
