@@ -11,8 +11,8 @@
 #include <sys/resource.h>
 #endif
 
-#include "TempFolder.h"
 #include "core/AtomicFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {

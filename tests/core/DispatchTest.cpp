@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
-#include "TempFolder.h"
 #include "core/AppError.h"
 #include "core/DesktopSearch.h"
 #include "core/History.h"
 #include "core/QueryDispatch.h"
 #include "core/Settings.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {

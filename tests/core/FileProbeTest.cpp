@@ -7,8 +7,8 @@
 #include <unistd.h>
 #endif
 
-#include "TempFolder.h"
 #include "core/FileProbe.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "TempFolder.h"
 #include "core/AppError.h"
 #include "core/History.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {

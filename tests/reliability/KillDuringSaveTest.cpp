@@ -11,14 +11,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "SaveVersions.h"
-#include "ScratchDir.h"
+#include "tests/support/TempFolder.h"
 
 #ifndef QUILLET_SAVE_LOOP
 #error "QUILLET_SAVE_LOOP must name the save loop executable"
@@ -29,6 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using test::NamesIn;
+using test::TempFolder;
 
 constexpr int Kills = 200;
 
@@ -95,6 +99,13 @@ pid_t StartSaveLoop(const fs::path& appDir, const char* mode) {
     return pid;
 }
 
+// Memory-backed when the machine has it: what a kill leaves is the same, and flushing is free.
+fs::path FastTempFolder() {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 class KillDuringSave : public ::testing::TestWithParam<SavedFile> {};
 
 TEST_P(KillDuringSave, FileIsAlwaysTheOldOrTheNewVersion) {
@@ -104,18 +115,18 @@ TEST_P(KillDuringSave, FileIsAlwaysTheOldOrTheNewVersion) {
     // What each version looks like on disk once saved over the other.
     std::string canon[2];
     {
-        ScratchDir scratch;
+        TempFolder scratch;
         f.save(scratch.path(), versions[1]);
         for (int which : {0, 1}) {
             f.save(scratch.path(), versions[which]);
-            canon[which] = ReadBytes(scratch / f.name);
+            canon[which] = TempFolder::Read(scratch / f.name);
         }
     }
     ASSERT_NE(canon[0], canon[1]);
 
     // A kill does not lose what the page cache holds, so memory-backed files show the same as a
     // disk would, and many saves fit between two kills.
-    ScratchDir appDir(FastTempFolder());
+    TempFolder appDir(FastTempFolder());
     f.save(appDir.path(), versions[1]);
 
     // Kills land anywhere in the first few rounds of saving, however fast this disk is (the
@@ -142,7 +153,7 @@ TEST_P(KillDuringSave, FileIsAlwaysTheOldOrTheNewVersion) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the save loop ended by itself (status " << status << ") before kill " << kill;
 
-        const std::string bytes = ReadBytes(appDir / f.name);
+        const std::string bytes = TempFolder::Read(appDir / f.name);
         const int which = bytes == canon[0] ? 0 : bytes == canon[1] ? 1 : -1;
         ++seen[which < 0 ? 2 : which];
         if (which < 0 && seen[2] <= 3) {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ScratchDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet::reliability {
 
@@ -54,7 +54,7 @@ public:
     const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
-    ScratchDir folder_;
+    test::TempFolder folder_;
     bool privateNamespace_ = false;
     bool mounted_ = false;
 };

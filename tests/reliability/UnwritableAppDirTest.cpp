@@ -16,11 +16,14 @@
 #include "core/AppError.h"
 #include "PrivateMount.h"
 #include "SaveVersions.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet::reliability {
 namespace {
 
 namespace fs = std::filesystem;
+using test::NamesIn;
+using test::TempFolder;
 
 enum class Trouble { NoSpace, NoInodes, ReadOnly };
 enum class Save { Settings, History, ClearHistory };
@@ -108,8 +111,8 @@ TEST_P(UnwritableAppDir, SaveFailsWithItsTextAndTheFileOnDiskStaysWhole) {
     const SaveVersion next = MakeVersion(1);
     SaveHistoryVersion(appDir, old);
     SaveSettingsVersion(appDir, old);
-    const std::string oldHistory = ReadBytes(appDir / HistoryFileName);
-    const std::string oldSettings = ReadBytes(appDir / SettingsFileName);
+    const std::string oldHistory = TempFolder::Read(appDir / HistoryFileName);
+    const std::string oldSettings = TempFolder::Read(appDir / SettingsFileName);
 
     // The bar opens both files at start, long before the trouble begins.
     ProfileFile settings = OpenSettings(appDir);
@@ -139,8 +142,8 @@ TEST_P(UnwritableAppDir, SaveFailsWithItsTextAndTheFileOnDiskStaysWhole) {
 
     // What was on disk is still there, byte for byte, and no temporary file is left behind.
     if (!c.changesFile) {
-        EXPECT_EQ(ReadBytes(appDir / HistoryFileName), oldHistory);
-        EXPECT_EQ(ReadBytes(appDir / SettingsFileName), oldSettings);
+        EXPECT_EQ(TempFolder::Read(appDir / HistoryFileName), oldHistory);
+        EXPECT_EQ(TempFolder::Read(appDir / SettingsFileName), oldSettings);
     }
     EXPECT_EQ(NamesIn(appDir), namesBefore);
     const ProfileFile reread = OpenSettings(appDir);

@@ -6,22 +6,22 @@
 #include <vector>
 
 #include "settings/ProfileFile.h"
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {
 
-using test::TempDir;
+using test::TempFolder;
 
 TEST(BadInput, EmptyFile) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
-    TempDir::Write(path, "");
+    TempFolder::Write(path, "");
     ProfileFile f(path);
     EXPECT_EQ(f.ReadString("S", "k", "d"), "d");
     EXPECT_TRUE(f.ReadSectionKeys("S").empty());
     f.WriteString("S", "k", "v");
-    EXPECT_EQ(TempDir::Read(path), "[S]\nk=v\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\nk=v\n");
 }
 
 // Random bytes around a real section: the section still reads, and a write keeps the bytes.
@@ -29,24 +29,24 @@ TEST(BadInput, BinaryJunk) {
     std::mt19937 rng(12345);
     std::string junk;
     for (int i = 0; i < 64 * 1024; ++i) junk += static_cast<char>(rng() & 0xFF);
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     const std::string text = junk + "\n[Real]\nk=v\n" + junk;
-    TempDir::Write(path, text);
+    TempFolder::Write(path, text);
     ProfileFile f(path);
     EXPECT_EQ(f.ReadString("Real", "k", "d"), "v");
     f.WriteString("Real", "k", "w");
-    const std::string after = TempDir::Read(path);
+    const std::string after = TempFolder::Read(path);
     EXPECT_EQ(after.substr(0, junk.size() + 10), junk + "\n[Real]\nk=");
     EXPECT_EQ(after.substr(after.size() - junk.size()), junk);
     EXPECT_EQ(ProfileFile(path).ReadString("Real", "k", "d"), "w");
 }
 
 TEST(BadInput, NulBytes) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     const std::string text("[S]\nk=a\0b\n\0\0\0\nj=2\n[T\0]\nx=1\n", 27);
-    TempDir::Write(path, text);
+    TempFolder::Write(path, text);
     ProfileFile f(path);
     EXPECT_EQ(f.ReadString("S", "k", "d"), std::string("a\0b", 3));
     EXPECT_EQ(f.ReadString("S", "j", "d"), "2");
@@ -55,15 +55,15 @@ TEST(BadInput, NulBytes) {
     f.WriteString("S", "j", "3");
     std::string expected = text;
     expected[expected.find("j=2") + 2] = '3';
-    EXPECT_EQ(TempDir::Read(path), expected);
+    EXPECT_EQ(TempFolder::Read(path), expected);
 }
 
 TEST(BadInput, HundredThousandCharacterLines) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     const std::string longName(100000, 'n');
     const std::string longValue(100000, 'v');
-    TempDir::Write(path, std::string(100000, 'j') + "\n[" + std::string(100000, ' ') + "S]\nk=" + longValue + "\n" +
+    TempFolder::Write(path, std::string(100000, 'j') + "\n[" + std::string(100000, ' ') + "S]\nk=" + longValue + "\n" +
                              longName + "=1\n[" + std::string(100000, 'x') + "\nafter=2\n");
     ProfileFile f(path);
     EXPECT_EQ(f.ReadString("S", "k", "d"), std::string(2047, 'v'));
@@ -76,22 +76,22 @@ TEST(BadInput, HundredThousandCharacterLines) {
 }
 
 TEST(BadInput, CarriageReturnOnlyLineEnds) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
-    TempDir::Write(path, "[S]\rk=1\r\r[T]\rj=2\r");
+    TempFolder::Write(path, "[S]\rk=1\r\r[T]\rj=2\r");
     ProfileFile f(path);
     EXPECT_EQ(f.ReadString("S", "k", "d"), "1");
     EXPECT_EQ(f.ReadString("T", "j", "d"), "2");
     EXPECT_EQ(f.ReadSectionKeys("S"), (std::vector<std::string>{"k"}));
     f.WriteString("S", "n", "3");
     f.WriteString("U", "m", "4");
-    EXPECT_EQ(TempDir::Read(path), "[S]\rk=1\rn=3\r\r[T]\rj=2\r[U]\rm=4\r");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\rk=1\rn=3\r\r[T]\rj=2\r[U]\rm=4\r");
 }
 
 TEST(BadInput, MixedLineEnds) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
-    TempDir::Write(path, "[S]\nk=1\r\nj=2\rm=3\n\r");
+    TempFolder::Write(path, "[S]\nk=1\r\nj=2\rm=3\n\r");
     const ProfileFile f(path);
     EXPECT_EQ(f.ReadSectionKeys("S"), (std::vector<std::string>{"k", "j", "m"}));
     EXPECT_EQ(f.ReadString("S", "j", "d"), "2");
@@ -99,41 +99,41 @@ TEST(BadInput, MixedLineEnds) {
 
 // A byte order mark in front of the first header must not hide that section.
 TEST(BadInput, Utf8ByteOrderMark) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     const std::string bom = "\xEF\xBB\xBF";
-    TempDir::Write(path, bom + "[SearchEngines]\r\nMine=http://m/*\r\n");
+    TempFolder::Write(path, bom + "[SearchEngines]\r\nMine=http://m/*\r\n");
     ProfileFile f(path);
     EXPECT_EQ(f.ReadSectionKeys("SearchEngines"), (std::vector<std::string>{"Mine"}));
     EXPECT_EQ(f.ReadString("SearchEngines", "Mine", "d"), "http://m/*");
     f.WriteString("SearchEngines", "Mine", "http://n/*");
-    EXPECT_EQ(TempDir::Read(path), bom + "[SearchEngines]\r\nMine=http://n/*\r\n");
+    EXPECT_EQ(TempFolder::Read(path), bom + "[SearchEngines]\r\nMine=http://n/*\r\n");
 
-    TempDir::Write(path, bom);
+    TempFolder::Write(path, bom);
     ProfileFile onlyBom(path);
     onlyBom.WriteString("S", "k", "v");
-    EXPECT_EQ(TempDir::Read(path), bom + "[S]\nk=v\n");
+    EXPECT_EQ(TempFolder::Read(path), bom + "[S]\nk=v\n");
 
     // Only at the very start; anywhere else the bytes are part of a line.
-    TempDir::Write(path, "[A]\n" + bom + "[S]\nk=v\n");
+    TempFolder::Write(path, "[A]\n" + bom + "[S]\nk=v\n");
     EXPECT_EQ(ProfileFile(path).ReadString("S", "k", "d"), "d");
 }
 
 TEST(BadInput, DuplicateSectionsAndKeys) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
-    TempDir::Write(path, "[S]\nk=1\nk=2\nK=3\n[T]\n[s]\nk=4\nonlyLater=5\n");
+    TempFolder::Write(path, "[S]\nk=1\nk=2\nK=3\n[T]\n[s]\nk=4\nonlyLater=5\n");
     ProfileFile f(path);
     EXPECT_EQ(f.ReadString("S", "k", "d"), "1");
     EXPECT_EQ(f.ReadString("S", "onlyLater", "d"), "d");
     EXPECT_EQ(f.ReadSectionKeys("S"), (std::vector<std::string>{"k"}));
     f.WriteString("s", "K", "9");
-    EXPECT_EQ(TempDir::Read(path), "[S]\nk=9\nk=2\nK=3\n[T]\n[s]\nk=4\nonlyLater=5\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\nk=9\nk=2\nK=3\n[T]\n[s]\nk=4\nonlyLater=5\n");
 }
 
 // Many keys, thousands of lookups, long junk lines; only a pass or two over the text each.
 TEST(BadInput, FiftyMegabyteFile) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "big.ini";
     std::string text;
     text.reserve(52u << 20);
@@ -146,7 +146,7 @@ TEST(BadInput, FiftyMegabyteFile) {
         if (keys % 100000 == 0) text += std::string(100000, ';') + "\n";
     }
     text += "[Tail]\nlast=found\n";
-    TempDir::Write(path, text);
+    TempFolder::Write(path, text);
     text.clear();
     text.shrink_to_fit();
 

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "settings/ProfileFile.h"
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {
 
-using test::TempDir;
+using test::TempFolder;
 
-ProfileFile Load(const TempDir& dir, const std::string& text) {
+ProfileFile Load(const TempFolder& dir, const std::string& text) {
     const auto path = dir / "test.ini";
-    TempDir::Write(path, text);
+    TempFolder::Write(path, text);
     return ProfileFile(path);
 }
 
@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const StringCase& c) { return os << c
 class ReadStringTable : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(ReadStringTable, ReadsAsExpected) {
-    TempDir dir;
+    TempFolder dir;
     const StringCase& c = GetParam();
     EXPECT_EQ(Load(dir, c.file).ReadString(c.section, c.key, "DEF"), c.expected);
 }
@@ -95,7 +95,7 @@ std::ostream& operator<<(std::ostream& os, const IntegerCase& c) { return os << 
 class ReadIntegerTable : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(ReadIntegerTable, ReadsAsExpected) {
-    TempDir dir;
+    TempFolder dir;
     const IntegerCase& c = GetParam();
     EXPECT_EQ(Load(dir, "[Hotkey]\nhotkeyIndex=" + c.value + "\n").ReadInteger("Hotkey", "hotkeyIndex", 18),
               c.expected);
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 TEST(ReadInteger, MissingKeyGivesDefault) {
-    TempDir dir;
+    TempFolder dir;
     const ProfileFile f = Load(dir, "[Hotkey]\n");
     EXPECT_EQ(f.ReadInteger("Hotkey", "hotkeyIndex", 18), 18);
     EXPECT_EQ(f.ReadInteger("Hotkey", "hotkeyIndex", -7), -7);
@@ -145,7 +145,7 @@ std::ostream& operator<<(std::ostream& os, const BoolCase& c) {
 class ReadBoolTable : public ::testing::TestWithParam<BoolCase> {};
 
 TEST_P(ReadBoolTable, NonZeroIntegerIsTrue) {
-    TempDir dir;
+    TempFolder dir;
     const BoolCase& c = GetParam();
     EXPECT_EQ(Load(dir, "[S]\nKeepHistory=" + c.value + "\n").ReadBool("S", "KeepHistory", c.def), c.expected);
 }
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadBoolTable,
 // ---- key lists ----------------------------------------------------------------------------
 
 TEST(ReadSectionKeys, NamesInFileOrderSkippingEverythingElse) {
-    TempDir dir;
+    TempFolder dir;
     const ProfileFile f = Load(dir,
                                "Lost=1\n"
                                "[Other]\nA=1\n"
@@ -195,7 +195,7 @@ TEST(ReadSectionKeys, StopsAtTheNameBudget) {
         text += "z=1\n";
         return text;
     };
-    TempDir dir;
+    TempFolder dir;
     const auto fits = Load(dir, fileWith(83)).ReadSectionKeys("S"); // 84 bytes: exactly 16,384
     ASSERT_EQ(fits.size(), 164u);
     EXPECT_EQ(fits.back(), std::string(83, 'L'));
@@ -206,7 +206,7 @@ TEST(ReadSectionKeys, StopsAtTheNameBudget) {
 }
 
 TEST(ProfileFile, MissingFileReadsAsEmpty) {
-    TempDir dir;
+    TempFolder dir;
     const ProfileFile f(dir / "absent.ini");
     EXPECT_EQ(f.ReadString("S", "k", "d"), "d");
     EXPECT_EQ(f.ReadInteger("S", "k", 5), 5);

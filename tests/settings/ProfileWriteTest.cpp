@@ -6,12 +6,12 @@
 
 #include "core/AppError.h"
 #include "settings/ProfileFile.h"
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {
 
-using test::TempDir;
+using test::TempFolder;
 
 struct WriteCase {
     const char* label;
@@ -28,13 +28,13 @@ class WriteTable : public ::testing::TestWithParam<WriteCase> {};
 
 // The whole file is compared, so every line not meant to change must come back byte for byte.
 TEST_P(WriteTable, FileAfterOneWrite) {
-    TempDir dir;
+    TempFolder dir;
     const WriteCase& c = GetParam();
     const auto path = dir / "test.ini";
-    if (!c.before.empty()) TempDir::Write(path, c.before);
+    if (!c.before.empty()) TempFolder::Write(path, c.before);
     ProfileFile f(path);
     f.WriteString(c.section, c.key, c.value);
-    EXPECT_EQ(TempDir::Read(path), c.after);
+    EXPECT_EQ(TempFolder::Read(path), c.after);
     EXPECT_EQ(f.ReadString(c.section, c.key, "DEF"), c.value) << "reads back what it wrote";
     EXPECT_EQ(ProfileFile(path).ReadString(c.section, c.key, "DEF"), c.value) << "and so does a fresh reader";
 }
@@ -89,16 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 TEST(ProfileWrite, LineBreaksInAValueCannotAddLines) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     ProfileFile f(path);
     f.WriteString("S", "k", "a\r\n[Hotkey]\nWin=0");
-    EXPECT_EQ(TempDir::Read(path), "[S]\nk=a  [Hotkey] Win=0\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\nk=a  [Hotkey] Win=0\n");
     EXPECT_EQ(ProfileFile(path).ReadString("Hotkey", "Win", "DEF"), "DEF");
 }
 
 TEST(ProfileWrite, IntegersBooleansAndDatesAsText) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     ProfileFile f(path);
     f.WriteInteger("S", "i", -2147483647 - 1);
@@ -106,53 +106,53 @@ TEST(ProfileWrite, IntegersBooleansAndDatesAsText) {
     f.WriteBool("S", "f", false);
     using namespace std::chrono;
     f.WriteDate("S", "d", 2024y / 3 / 5, ShortDateFormat{"%d.%m.%Y"});
-    EXPECT_EQ(TempDir::Read(path), "[S]\ni=-2147483648\nt=1\nf=0\nd=05.03.2024\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\ni=-2147483648\nt=1\nf=0\nd=05.03.2024\n");
 }
 
 // Someone else's edit made while the bar runs survives the bar's writes.
 TEST(ProfileWrite, StartsFromTheFileOnDisk) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
-    TempDir::Write(path, "[S]\na=1\n");
+    TempFolder::Write(path, "[S]\na=1\n");
     ProfileFile f(path);
-    TempDir::Write(path, "[S]\na=1\nhand=made\n");
+    TempFolder::Write(path, "[S]\na=1\nhand=made\n");
     f.WriteString("S", "b", "2");
-    EXPECT_EQ(TempDir::Read(path), "[S]\na=1\nhand=made\nb=2\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\na=1\nhand=made\nb=2\n");
     EXPECT_EQ(f.ReadString("S", "hand", ""), "made");
 }
 
 TEST(ProfileWrite, ManyWritesKeepOneLinePerKey) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     ProfileFile f(path);
     for (int i = 0; i < 5; ++i) {
         f.WriteInteger("S", "n", i);
         f.WriteInteger("T", "m", -i);
     }
-    EXPECT_EQ(TempDir::Read(path), "[S]\nn=4\n[T]\nm=-4\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\nn=4\n[T]\nm=-4\n");
 }
 
 // A batch reaches the disk whole at its commit, or not at all.
 TEST(ProfileWrite, BatchReplacesTheFileOnceAtCommit) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
-    TempDir::Write(path, "[S]\na=1\n");
+    TempFolder::Write(path, "[S]\na=1\n");
     ProfileFile f(path);
 
     f.BeginBatch();
     f.WriteString("S", "a", "2");
     f.WriteInteger("T", "n", 7);
-    EXPECT_EQ(TempDir::Read(path), "[S]\na=1\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\na=1\n");
     f.CommitBatch();
-    EXPECT_EQ(TempDir::Read(path), "[S]\na=2\n[T]\nn=7\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\na=2\n[T]\nn=7\n");
     EXPECT_EQ(f.ReadInteger("T", "n", 0), 7);
 
     f.BeginBatch();
     f.WriteString("S", "a", "3");
     f.DiscardBatch();
-    EXPECT_EQ(TempDir::Read(path), "[S]\na=2\n[T]\nn=7\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\na=2\n[T]\nn=7\n");
     f.WriteString("S", "a", "4"); // back to writing through
-    EXPECT_EQ(TempDir::Read(path), "[S]\na=4\n[T]\nn=7\n");
+    EXPECT_EQ(TempFolder::Read(path), "[S]\na=4\n[T]\nn=7\n");
 }
 
 // ---- failures ---------------------------------------------------------------------------
@@ -167,8 +167,8 @@ std::ostream& operator<<(std::ostream& os, const FailCase& c) { return os << c.l
 class WriteFailure : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(WriteFailure, ThrowsUnableToWriteWithTheFullPath) {
-    TempDir dir;
-    TempDir::Write(dir / "plain", "not a folder");
+    TempFolder dir;
+    TempFolder::Write(dir / "plain", "not a folder");
     std::filesystem::create_directory(dir / "folder.ini");
     const auto path = dir / GetParam().rel;
     ProfileFile f(path);
@@ -178,7 +178,7 @@ TEST_P(WriteFailure, ThrowsUnableToWriteWithTheFullPath) {
     } catch (const AppError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path.string());
     }
-    EXPECT_EQ(TempDir::Read(dir / "plain"), "not a folder");
+    EXPECT_EQ(TempFolder::Read(dir / "plain"), "not a folder");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.ini"));
 }
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, WriteFailure,
                          [](const auto& info) { return "row" + std::to_string(info.index); });
 
 TEST(ProfileWrite, RelativePathReportedInFull) {
-    TempDir dir;
+    TempFolder dir;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     std::string message;
@@ -205,7 +205,7 @@ TEST(ProfileWrite, RelativePathReportedInFull) {
 }
 
 TEST(ProfileWrite, NamesThatCannotBeWrittenAreRefused) {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "test.ini";
     ProfileFile f(path);
     for (const auto& [section, key] : std::initializer_list<std::pair<const char*, const char*>>{

@@ -7,13 +7,13 @@
 
 #include "core/AppError.h"
 #include "settings/SettingsStore.h"
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace quillet {
 namespace {
 
 using namespace std::chrono;
-using test::TempDir;
+using test::TempFolder;
 
 const ShortDateFormat Us{"%m/%d/%y"};
 constexpr year_month_day Today = 2024y / 3 / 15;
@@ -69,14 +69,14 @@ const std::string FreshDefaults = "[QuilletBar]\n"
                                   "hotkeyIndex=18\n";
 
 TEST(SettingsStore, OpensSettingsIniInTheAppFolder) {
-    TempDir dir;
+    TempFolder dir;
     const std::string appDir = dir.path().string() + "/";
     EXPECT_EQ(OpenSettings(appDir).path(), dir / "settings.ini");
 }
 
 TEST(SettingsStore, EmptyFileLoadsDefaultsAndSavesEveryKeyButTheCustomOnes) {
-    TempDir dir;
-    TempDir::Write(dir / "settings.ini", "");
+    TempFolder dir;
+    TempFolder::Write(dir / "settings.ini", "");
     ProfileFile file = OpenSettings(dir.path());
     const Settings loaded = LoadSettings(file, Us, Today);
     ExpectSame(loaded, Defaults());
@@ -86,25 +86,25 @@ TEST(SettingsStore, EmptyFileLoadsDefaultsAndSavesEveryKeyButTheCustomOnes) {
     EXPECT_EQ(engine.customURL, "");
 
     SaveSettings(file, loaded, engine::Google, "Google Search (Click or press F1 to change)", "", Us);
-    EXPECT_EQ(TempDir::Read(dir / "settings.ini"), FreshDefaults);
+    EXPECT_EQ(TempFolder::Read(dir / "settings.ini"), FreshDefaults);
 }
 
 TEST(SettingsStore, MissingFileIsCreatedInTheSaveOrder) {
-    TempDir dir;
+    TempFolder dir;
     ProfileFile file = OpenSettings(dir.path());
     const Settings loaded = LoadSettings(file, Us, Today);
     ExpectSame(loaded, Defaults());
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini"));
     SaveSettings(file, loaded, engine::Google, "ignored", "ignored", Us);
-    EXPECT_EQ(TempDir::Read(dir / "settings.ini"), FreshDefaults);
+    EXPECT_EQ(TempFolder::Read(dir / "settings.ini"), FreshDefaults);
 }
 
 TEST(SettingsStore, CustomEngineKeysFollowTheEngine) {
-    TempDir dir;
+    TempFolder dir;
     ProfileFile file = OpenSettings(dir.path());
     SaveSettings(file, Defaults(), engine::Custom, "MyEngine Search (Click or press F1 to change)",
                  "http://my.example/?q=*", Us);
-    const std::string text = TempDir::Read(dir / "settings.ini");
+    const std::string text = TempFolder::Read(dir / "settings.ini");
     EXPECT_EQ(text.substr(0, text.find("RunOnStartup")),
               "[QuilletBar]\nSearchEngine=6\ncustomURL=http://my.example/?q=*\n"
               "btnHint=MyEngine Search (Click or press F1 to change)\n");
@@ -117,11 +117,11 @@ TEST(SettingsStore, CustomEngineKeysFollowTheEngine) {
 
 // Leaving the custom engine keeps its old keys as they were, and they are not read.
 TEST(SettingsStore, OtherEnginesLeaveTheCustomKeysAlone) {
-    TempDir dir;
-    TempDir::Write(dir / "settings.ini", "[QuilletBar]\nSearchEngine=6\nbtnHint=Old hint\ncustomURL=http://old/*\n");
+    TempFolder dir;
+    TempFolder::Write(dir / "settings.ini", "[QuilletBar]\nSearchEngine=6\nbtnHint=Old hint\ncustomURL=http://old/*\n");
     ProfileFile file = OpenSettings(dir.path());
     SaveSettings(file, Defaults(), engine::WikiPedia, "hint", "http://new/*", Us);
-    const std::string text = TempDir::Read(dir / "settings.ini");
+    const std::string text = TempFolder::Read(dir / "settings.ini");
     EXPECT_NE(text.find("SearchEngine=7\nbtnHint=Old hint\ncustomURL=http://old/*\n"), std::string::npos) << text;
 
     const SavedEngine saved = LoadSavedEngine(OpenSettings(dir.path()));
@@ -131,12 +131,12 @@ TEST(SettingsStore, OtherEnginesLeaveTheCustomKeysAlone) {
 }
 
 TEST(SettingsStore, EveryFieldReadFromItsKey) {
-    TempDir dir;
+    TempFolder dir;
     // Mixed case on purpose: names match without regard to case.
-    TempDir::Write(dir / "settings.ini",
-                   "[hotkey]\nCTRL=1\nalt=1\nShift=1\nWin=0\nHOTKEYINDEX=25\n"
-                   "[quilletbar]\nrunonstartup=0\nUseClipboard=0\nKeepHistory=0\nnumSearches=1234\n"
-                   "secsSavedPerSearch=9\ntotalSecsSaved=11106\nFirstRunDate=07/04/07\nSearchEngine=8\n");
+    TempFolder::Write(dir / "settings.ini",
+                      "[hotkey]\nCTRL=1\nalt=1\nShift=1\nWin=0\nHOTKEYINDEX=25\n"
+                      "[quilletbar]\nrunonstartup=0\nUseClipboard=0\nKeepHistory=0\nnumSearches=1234\n"
+                      "secsSavedPerSearch=9\ntotalSecsSaved=11106\nFirstRunDate=07/04/07\nSearchEngine=8\n");
     const ProfileFile file = OpenSettings(dir.path());
     Settings expected;
     expected.Ctrl = expected.Alt = expected.Shift = true;
@@ -153,15 +153,15 @@ TEST(SettingsStore, EveryFieldReadFromItsKey) {
 
 // Keys in the wrong section are not found there.
 TEST(SettingsStore, SectionsAreNotMixedUp) {
-    TempDir dir;
-    TempDir::Write(dir / "settings.ini", "[QuilletBar]\nWin=0\nhotkeyIndex=3\n[Hotkey]\nKeepHistory=0\nSearchEngine=2\n");
+    TempFolder dir;
+    TempFolder::Write(dir / "settings.ini", "[QuilletBar]\nWin=0\nhotkeyIndex=3\n[Hotkey]\nKeepHistory=0\nSearchEngine=2\n");
     const ProfileFile file = OpenSettings(dir.path());
     ExpectSame(LoadSettings(file, Us, Today), Defaults());
     EXPECT_EQ(LoadSavedEngine(file).engine, engine::Google);
 }
 
 TEST(SettingsStore, SaveThenLoadGivesTheSameSettings) {
-    TempDir dir;
+    TempFolder dir;
     Settings s;
     s.Ctrl = true;
     s.Shift = true;
@@ -181,19 +181,19 @@ TEST(SettingsStore, SaveThenLoadGivesTheSameSettings) {
 }
 
 TEST(SettingsStore, RunOnStartUpWrittenByHandIsReadAndUpdatedInPlace) {
-    TempDir dir;
-    TempDir::Write(dir / "settings.ini", "[QuilletBar]\nRunOnStartUp=0\n");
+    TempFolder dir;
+    TempFolder::Write(dir / "settings.ini", "[QuilletBar]\nRunOnStartUp=0\n");
     ProfileFile file = OpenSettings(dir.path());
     Settings s = LoadSettings(file, Us, Today);
     EXPECT_FALSE(s.RunOnStartup);
     SaveSettings(file, s, engine::Google, "", "", Us);
-    std::string text = TempDir::Read(dir / "settings.ini");
+    std::string text = TempFolder::Read(dir / "settings.ini");
     EXPECT_EQ(CountKey(text, "RunOnStartup"), 1) << text;
     EXPECT_NE(text.find("\nRunOnStartUp=0\n"), std::string::npos) << text;
 
     s.RunOnStartup = true;
     SaveSettings(file, s, engine::Google, "", "", Us);
-    text = TempDir::Read(dir / "settings.ini");
+    text = TempFolder::Read(dir / "settings.ini");
     EXPECT_EQ(CountKey(text, "RunOnStartup"), 1) << text;
     EXPECT_NE(text.find("\nRunOnStartUp=1\n"), std::string::npos) << text;
 }
@@ -217,14 +217,14 @@ Settings With(void (*change)(Settings&)) {
 class HandWrittenValue : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(HandWrittenValue, ReadAndSavedBack) {
-    TempDir dir;
+    TempFolder dir;
     const FieldCase& c = GetParam();
-    TempDir::Write(dir / "settings.ini", "[" + std::string(c.section) + "]\n" + c.line + "\n");
+    TempFolder::Write(dir / "settings.ini", "[" + std::string(c.section) + "]\n" + c.line + "\n");
     ProfileFile file = OpenSettings(dir.path());
     const Settings s = LoadSettings(file, Us, Today);
     ExpectSame(s, c.expected);
     SaveSettings(file, s, engine::Google, "", "", Us);
-    const std::string text = TempDir::Read(dir / "settings.ini");
+    const std::string text = TempFolder::Read(dir / "settings.ini");
     EXPECT_NE(text.find(std::string("\n") + c.savedLine + "\n"), std::string::npos) << text;
     if (c.line != c.savedLine) {
         EXPECT_EQ(text.find(c.line + "\n"), std::string::npos) << "the old value is gone: " << text;
@@ -253,11 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 TEST(SettingsStore, SavedEngineIsReadAsWritten) {
-    TempDir dir;
+    TempFolder dir;
     for (const auto& [text, expected] : std::vector<std::pair<std::string, EngineIndex>>{
              {"", 0}, {"SearchEngine=9", 9}, {"SearchEngine=-1", -1}, {"SearchEngine=42", 42},
              {"SearchEngine=five", 0}, {"SearchEngine=0x6", 6}}) {
-        TempDir::Write(dir / "settings.ini", "[QuilletBar]\n" + text + "\nbtnHint=h\ncustomURL=u\n");
+        TempFolder::Write(dir / "settings.ini", "[QuilletBar]\n" + text + "\nbtnHint=h\ncustomURL=u\n");
         const SavedEngine saved = LoadSavedEngine(OpenSettings(dir.path()));
         EXPECT_EQ(saved.engine, expected) << text;
         EXPECT_EQ(saved.btnHint, expected == 6 ? "h" : "") << text;
@@ -267,8 +267,8 @@ TEST(SettingsStore, SavedEngineIsReadAsWritten) {
 
 // A save that cannot write stops at its first key and reports the file.
 TEST(SettingsStore, UnwritableFileStopsTheSave) {
-    TempDir dir;
-    TempDir::Write(dir / "plain", "x");
+    TempFolder dir;
+    TempFolder::Write(dir / "plain", "x");
     const auto folder = dir / "plain";
     ProfileFile file = OpenSettings(folder);
     try {
@@ -281,13 +281,13 @@ TEST(SettingsStore, UnwritableFileStopsTheSave) {
 
 // settings.ini as a folder: it cannot be read or replaced, and it is left as it was.
 TEST(SettingsStore, SettingsPathThatIsAFolder) {
-    TempDir dir;
+    TempFolder dir;
     std::filesystem::create_directory(dir / "settings.ini");
-    TempDir::Write(dir / "settings.ini" / "inside", "keep");
+    TempFolder::Write(dir / "settings.ini" / "inside", "keep");
     ProfileFile file = OpenSettings(dir.path());
     ExpectSame(LoadSettings(file, Us, Today), Defaults());
     EXPECT_THROW(SaveSettings(file, Defaults(), engine::Google, "", "", Us), AppError);
-    EXPECT_EQ(TempDir::Read(dir / "settings.ini" / "inside"), "keep");
+    EXPECT_EQ(TempFolder::Read(dir / "settings.ini" / "inside"), "keep");
 }
 
 } // namespace
