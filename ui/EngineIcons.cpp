@@ -1,38 +1,57 @@
 #include "ui/EngineIcons.h"
 
+#include "ui/IconPixels.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <QSvgRenderer>
 
 #include <array>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 
 namespace quillet {
 
 namespace {
-constexpr std::array<const char*, 10> EngineIconFiles{
-    ":/icons/engine-google.svg",     ":/icons/engine-yahoo.svg",      ":/icons/engine-msn.svg",
-    ":/icons/engine-altavista.svg",  ":/icons/engine-aol.svg",        ":/icons/engine-mamma.svg",
-    ":/icons/engine-custom.svg",     ":/icons/engine-wikipedia.svg",  ":/icons/engine-dictionary.svg",
-    ":/icons/engine-desktop.svg",
+constexpr std::array<std::string_view, 10> EngineIconPictures{
+    "engine-google", "engine-yahoo",     "engine-msn",        "engine-altavista", "engine-aol",
+    "engine-mamma",  "engine-custom",    "engine-wikipedia",  "engine-dictionary", "engine-desktop",
 };
 
-// One compiled-in picture, rendered once for each size and mode it is asked for. Shared by every
-// icon of that picture, so a thousand custom engines render the custom image once.
-struct Picture {
-    explicit Picture(QString file) : resource(std::move(file)) {}
+const IconPicture* FindPicture(std::string_view name)
+{
+    for (const IconPicture& picture : CompiledPictures()) {
+        if (picture.name == name)
+            return &picture;
+    }
+    return nullptr;
+}
 
-    QSize Fit(const QSize& size)
+// One compiled-in picture, made into pixmaps once for each size and mode it is asked for. Shared by
+// every icon of that picture, so a thousand custom engines make the custom image once.
+struct Picture {
+    explicit Picture(const IconPicture& source) : source(source) {}
+
+    QSize Fit(const QSize& size) const
     {
-        if (!defaultSize.isValid())
-            defaultSize = QSvgRenderer(resource).defaultSize();
-        return defaultSize.isEmpty() ? size : defaultSize.scaled(size, Qt::KeepAspectRatio);
+        const IconRendering& own = source.renderings.front();
+        return QSize(own.width, own.height).scaled(size, Qt::KeepAspectRatio);
+    }
+
+    // The smallest rendering at least as large as `size`, else the largest: scaling down keeps
+    // the picture sharp.
+    const IconRendering& Nearest(const QSize& size) const
+    {
+        for (const IconRendering& rendering : source.renderings) {
+            if (rendering.width >= size.width() && rendering.height >= size.height())
+                return rendering;
+        }
+        return source.renderings.back();
     }
 
     QPixmap Render(const QSize& size, QIcon::Mode mode)
@@ -45,13 +64,13 @@ struct Picture {
         if (found != pixmaps.end())
             return found->second;
 
-        QImage image(fitted, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QSvgRenderer renderer(resource);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
-        QPixmap pixmap = QPixmap::fromImage(std::move(image));
+        const IconRendering& rendering = Nearest(fitted);
+        // Wraps the compiled-in pixels without copying them.
+        QImage image(reinterpret_cast<const uchar*>(rendering.pixels), rendering.width, rendering.height,
+                     rendering.width * 4, QImage::Format_ARGB32_Premultiplied);
+        if (image.size() != fitted)
+            image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmap pixmap = QPixmap::fromImage(image);
         if (mode == QIcon::Disabled) {
             QStyleOption option;
             option.palette = QApplication::palette();
@@ -61,35 +80,41 @@ struct Picture {
         return pixmap;
     }
 
-    QString resource;
-    QSize defaultSize;
+    const IconPicture& source;
     std::map<std::tuple<int, int, bool>, QPixmap> pixmaps;
 };
 
-std::shared_ptr<Picture> SharedPicture(const QString& resource)
+std::shared_ptr<Picture> SharedPicture(const IconPicture& source)
 {
-    static std::map<QString, std::weak_ptr<Picture>> pictures;
-    std::weak_ptr<Picture>& slot = pictures[resource];
+    static std::map<const IconPicture*, std::weak_ptr<Picture>> pictures;
+    std::weak_ptr<Picture>& slot = pictures[&source];
     if (std::shared_ptr<Picture> picture = slot.lock())
         return picture;
-    auto picture = std::make_shared<Picture>(resource);
+    auto picture = std::make_shared<Picture>(source);
     slot = picture;
     return picture;
 }
 
-// Renders with QSvgRenderer straight from the resource and keeps its own pixmaps. Qt's SVG icon
-// plugin would be loaded at start-up for the first icon, and it (like Qt's pixmap icons) stores
-// what it renders in QPixmapCache, whose every new entry arms a 30-second clean-up timer: a wake-up
-// of the hidden, idle bar.
-class SvgIconEngine final : public QIconEngine {
+// Keeps its own pixmaps rather than Qt's pixmap icons, which store what they render in
+// QPixmapCache, whose every new entry arms a 30-second clean-up timer: a wake-up of the hidden,
+// idle bar.
+class PictureIconEngine final : public QIconEngine {
 public:
-    explicit SvgIconEngine(std::shared_ptr<Picture> picture) : picture_(std::move(picture)) {}
+    explicit PictureIconEngine(std::shared_ptr<Picture> picture) : picture_(std::move(picture)) {}
 
-    QIconEngine* clone() const override { return new SvgIconEngine(picture_); }
-    QString key() const override { return QStringLiteral("quillet-svg"); }
+    QIconEngine* clone() const override { return new PictureIconEngine(picture_); }
+    QString key() const override { return QStringLiteral("quillet-picture"); }
     bool isNull() override { return false; }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return picture_->Fit(size); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const IconRendering& rendering : picture_->source.renderings)
+            sizes.append(QSize(rendering.width, rendering.height));
+        return sizes;
+    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
@@ -117,28 +142,31 @@ private:
     std::shared_ptr<Picture> picture_;
 };
 
-QIcon SvgIcon(const char* resource)
+QIcon PictureIcon(std::string_view name)
 {
-    return QIcon(new SvgIconEngine(SharedPicture(QString::fromLatin1(resource))));
+    const IconPicture* source = FindPicture(name);
+    if (source == nullptr || source->renderings.empty())
+        return {};
+    return QIcon(new PictureIconEngine(SharedPicture(*source)));
 }
 
 } // namespace
 
 QIcon EngineIcon(int index)
 {
-    if (index < 0 || index >= static_cast<int>(EngineIconFiles.size()))
+    if (index < 0 || index >= static_cast<int>(EngineIconPictures.size()))
         return {};
-    return SvgIcon(EngineIconFiles[static_cast<std::size_t>(index)]);
+    return PictureIcon(EngineIconPictures[static_cast<std::size_t>(index)]);
 }
 
 QIcon AppIcon()
 {
-    return SvgIcon(":/icons/quillet.svg");
+    return PictureIcon("quillet");
 }
 
 QIcon DonateIcon()
 {
-    return SvgIcon(":/icons/donate.svg");
+    return PictureIcon("donate");
 }
 
 } // namespace quillet

@@ -1,7 +1,7 @@
 #pragma once
 // The engine image list: ten 16 x 16 icons numbered like the engines, plus the program's own
-// pictures. All are SVG, so they render sharp at any device pixel ratio; each picture is rendered
-// once per size, when first shown.
+// pictures. Each is compiled in at its own size and larger ones (ui/IconPixels.h), so it stays
+// sharp on dense screens; each icon is made once per size, when first shown.
 #include <QIcon>
 #include <QPixmap>
 

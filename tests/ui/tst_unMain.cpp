@@ -818,8 +818,10 @@ void BarTest::unreadableHistoryReportedAtStart()
     BarRig rig;
     // A history.dat that exists but cannot be read as a file.
     QVERIFY(QDir().mkpath(QString::fromStdString(rig.Path("history.dat"))));
-    QVERIFY(QFile::copy(QStringLiteral(":/icons/quillet.svg"),
-                        QString::fromStdString(rig.Path("history.dat/inside"))));
+    QFile inside(QString::fromStdString(rig.Path("history.dat/inside")));
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    QVERIFY(inside.write("a query\r\n") > 0);
+    inside.close();
     TfrmMain& bar = rig.Create();
 
     QCOMPARE(rig.boxes.calls.size(), std::size_t(1));
