@@ -11,6 +11,7 @@
 #include "app/LazyLauncher.h"
 #include "core/FileProbe.h"
 #include "platform/Desktop.h"
+#include "platform/FontWarmUp.h"
 #include "platform/RunAtLogon.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Beside the toolkit's start-up; the bar's first text waits for it below.
+    FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppTitle));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -79,6 +82,7 @@ int main(int argc, char** argv)
                          ExecutablePath(),
                          [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
 
+    fonts.Wait();
     auto bar = std::make_unique<TfrmMain>(std::move(services));
     QPointer<TfrmMain> barRef(bar.get());
     QObject::connect(bar.get(), &TfrmMain::closed, &app, &QCoreApplication::quit);
