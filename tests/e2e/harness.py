@@ -22,7 +22,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Set by run_e2e.py from its command line.
+# Set by runner.py from the command line.
 EXE = None
 XCLIENT = None
 FILE_MANAGER = None
@@ -344,6 +344,13 @@ class Desktop:
         out = self.xdotool("getwindowfocus", check=False).strip()
         return int(out) if out.isdigit() else None
 
+    def wait_dialog(self, title_re, what):
+        """Waits for a visible window titled `title_re` and for the focus on it; returns every such
+        window, the focused one first."""
+        found = wait_until(lambda: self.find_windows(title_re, visible=True), what)
+        wait_until(lambda: self.focused_window() == found[0], f"the focus on {what}")
+        return found
+
     def open_window(self, title="Notes"):
         window = OtherWindow(self, title)
         window.activate()
@@ -520,13 +527,17 @@ class Bar:
         self.desktop.key(*(["Down"] * downs), "Return")
         self.desktop.sync(self.wid)
 
-    def exit(self, confirm=True):
-        """The menu's Exit, answered OK (Enter) or Cancel (Esc)."""
+    def answer_exit(self, confirm=True):
+        """The menu's Exit, answered OK (Enter) or Cancel (Esc); returns the confirmation's window."""
         self.open_menu_item("x")
-        box = wait_until(lambda: self.desktop.find_windows("^Confirm Exit$", visible=True),
-                         "the exit confirmation")[0]
-        wait_until(lambda: self.desktop.focused_window() == box, "the focus on the confirmation")
+        box = self.desktop.wait_dialog("^Confirm Exit$", "the exit confirmation")[0]
         self.desktop.key("Return" if confirm else "Escape")
+        return box
+
+    def exit(self, confirm=True):
+        """The menu's Exit, answered OK (Enter) or Cancel (Esc); waits for the program to end
+        (returns its exit status) or for the confirmation to close."""
+        box = self.answer_exit(confirm)
         if confirm:
             return self.wait_exit()
         wait_until(lambda: not self.desktop.viewable(box), "the confirmation to close")

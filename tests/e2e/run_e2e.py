@@ -6,46 +6,12 @@
 NAME is a module (test_search), a class (test_search.SearchTest) or one test
 (test_search.SearchTest.test_engine_targets), as unittest names them.
 """
-import argparse
 import os
-import shutil
 import sys
-import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import harness  # noqa: E402
-
-NEEDED = ["Xvfb", "openbox", "dbus-daemon", "xdotool", "xclip", "xprop", "xwininfo", "import"]
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--exe", required=True, help="the built quillet executable")
-    parser.add_argument("--xclient", required=True, help="quillet_e2e_xclient")
-    parser.add_argument("--file-manager", required=True, help="quillet_e2e_file_manager")
-    parser.add_argument("--artefacts", required=True, help="where failing tests leave their traces")
-    parser.add_argument("names", nargs="+", help="modules, classes or tests to run")
-    args = parser.parse_args()
-
-    missing = [tool for tool in NEEDED if shutil.which(tool) is None]
-    if missing:
-        print("missing tools: " + ", ".join(missing) + " (make deps installs them)", file=sys.stderr)
-        return 1
-    harness.EXE = os.path.abspath(args.exe)
-    harness.XCLIENT = os.path.abspath(args.xclient)
-    harness.FILE_MANAGER = os.path.abspath(args.file_manager)
-    harness.ARTEFACTS = os.path.abspath(args.artefacts)
-    os.makedirs(harness.ARTEFACTS, exist_ok=True)
-
-    suite = unittest.defaultTestLoader.loadTestsFromNames(args.names)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if not result.wasSuccessful():
-        print(f"artefacts of the failing tests: {harness.ARTEFACTS}", file=sys.stderr)
-    return 0 if result.wasSuccessful() else 1
-
+import runner  # noqa: E402
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(runner.main(__doc__))

@@ -25,11 +25,9 @@ class DialogsTest(E2ETestCase):
             with self.case(f"{caption}, closed with {close_key}"):
                 bar.wait_focused()
                 bar.open_menu_item(mnemonic)
-                found = wait_until(lambda: self.desktop.find_windows(f"^{caption}$", visible=True),
-                                   f"the {caption} dialog")
+                found = self.desktop.wait_dialog(f"^{caption}$", f"the {caption} dialog")
                 self.assertEqual(1, len(found), "a new dialog each time, never two")
                 dialog = found[0]
-                wait_until(lambda: self.desktop.focused_window() == dialog, f"the focus on {caption}")
                 info = self.desktop.window_info(dialog)
                 self.assertTrue(placed_at(info, position), f"{caption} at {position}: {info}")
                 self.assertEqual(size, (info["w"], info["h"]), f"{caption} client area")

@@ -40,9 +40,7 @@ class SettingsTest(E2ETestCase):
         other.activate()
         bar.summon()
         bar.open_menu_item("o")
-        options = wait_until(lambda: self.desktop.find_windows("^Options$", visible=True),
-                             "the Options dialog")[0]
-        wait_until(lambda: self.desktop.focused_window() == options, "the focus on Options")
+        options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
         self.desktop.key("alt+t", "alt+a", "alt+w", "alt+k", "q")
         self.desktop.sync(options)
         self.desktop.key("Return")

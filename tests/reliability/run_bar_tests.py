@@ -8,19 +8,17 @@ harness of tests/e2e, used as it is), fed hostile files, hostile peers and a hos
 NAME is a module (test_hostile_peers), a class or one test, as unittest names them. The figures
 the scenarios observe (start-up times, connections refused, ...) are printed as "figure:" lines.
 """
-import argparse
 import ctypes
 import os
-import shutil
 import sys
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(1, os.path.join(HERE, "..", "e2e"))
 
-import harness  # noqa: E402
 import bar_figures  # noqa: E402
+import runner  # noqa: E402
+
 
 def private_mounts():
     """Moves this run into a mount namespace of its own, so that what its tests mount is seen by
@@ -34,44 +32,20 @@ def private_mounts():
     return None
 
 
-NEEDED = ["Xvfb", "openbox", "dbus-daemon", "xdotool", "xclip", "xprop", "xwininfo", "import"]
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--exe", required=True, help="the built quillet executable")
-    parser.add_argument("--xclient", required=True, help="quillet_e2e_xclient")
-    parser.add_argument("--file-manager", required=True, help="quillet_e2e_file_manager")
+def add_arguments(parser):
     parser.add_argument("--peer", required=True, help="quillet_activation_peer")
-    parser.add_argument("--artefacts", required=True, help="where failing tests leave their traces")
     parser.add_argument("--private-mounts", action="store_true",
                         help="run in a mount namespace of its own (needs root), for tests that mount")
-    parser.add_argument("names", nargs="+", help="modules, classes or tests to run")
-    args = parser.parse_args()
 
-    missing = [tool for tool in NEEDED if shutil.which(tool) is None]
-    if missing:
-        print("missing tools: " + ", ".join(missing) + " (make deps installs them)", file=sys.stderr)
-        return 1
+
+def configure(args):
     if args.private_mounts:
         why = private_mounts()
         if why:
             print(f"no mount namespace of our own ({why}): the tests that mount will skip", file=sys.stderr)
         bar_figures.PRIVATE_MOUNTS = why is None
-    harness.EXE = os.path.abspath(args.exe)
-    harness.XCLIENT = os.path.abspath(args.xclient)
-    harness.FILE_MANAGER = os.path.abspath(args.file_manager)
-    harness.ARTEFACTS = os.path.abspath(args.artefacts)
     bar_figures.PEER = os.path.abspath(args.peer)
-    os.makedirs(harness.ARTEFACTS, exist_ok=True)
-
-    suite = unittest.defaultTestLoader.loadTestsFromNames(args.names)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if not result.wasSuccessful():
-        print(f"artefacts of the failing tests: {harness.ARTEFACTS}", file=sys.stderr)
-    return 0 if result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(runner.main(__doc__, add_arguments, configure))

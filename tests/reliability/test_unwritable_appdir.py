@@ -11,7 +11,7 @@ import subprocess
 
 import bar_figures
 import harness
-from harness import Bar, E2ETestCase, wait_until
+from harness import Bar, E2ETestCase
 
 SETTINGS = b"[QuilletBar]\r\nSearchEngine=7\r\nnumSearches=5\r\ntotalSecsSaved=30\r\n[Hotkey]\r\nWin=1\r\n"
 HISTORY = b"older search\r\noldest search\r\n"
@@ -45,15 +45,10 @@ class UnwritableAppDirTest(E2ETestCase):
         self.assertEqual(1, len(bar.search("new words")))
         other.activate()
         bar.summon()
-        bar.open_menu_item("x")
-        box = wait_until(lambda: self.desktop.find_windows("^Confirm Exit$", visible=True),
-                         "the exit confirmation")[0]
-        wait_until(lambda: self.desktop.focused_window() == box, "the focus on the confirmation")
-        self.desktop.key("Return")
+        bar.answer_exit()
 
-        error = wait_until(lambda: self.desktop.find_windows(ERROR_BOX_RE, visible=True), "the error box")
+        error = self.desktop.wait_dialog(ERROR_BOX_RE, "the error box")
         self.assertEqual(1, len(error), "one error box")
-        wait_until(lambda: self.desktop.focused_window() == error[0], "the focus on the error box")
         self.assertTrue(bar.alive(), "the program waits for the error box")
         # Its text cannot be read from outside; the picture is kept for a look.
         self.desktop.screenshot(os.path.join(self._artefact_dir(), "error-box.png"))
