@@ -7,6 +7,8 @@ set -euo pipefail
 bar="${1:?usage: run-bar.sh <path-to-quillet>}"
 bar="$(realpath "$bar")"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=lib-xvfb.sh
+. "$root/tools/lib-xvfb.sh"
 shot="$root/build/screenshot.png"
 linger="${QUILLET_LINGER:-4}"
 
@@ -21,51 +23,24 @@ done
 work="$(mktemp -d)"
 chmod 700 "$work"
 mkdir -m 700 "$work/runtime" "$work/config"
-xvfb_pid=""
-wm_pid=""
 bar_pid=""
 
-stop() { # pid, seconds to wait before killing it
-  local pid="$1" wait="$2" i
-  [[ -n "$pid" ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for ((i = 0; i < wait * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
-    sleep 0.1
-  done
-  echo "run-bar: process $pid did not end; killing it" >&2
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
 cleanup() {
-  stop "$bar_pid" 10
-  stop "$wm_pid" 5
-  stop "$xvfb_pid" 5
+  stop_pid "$bar_pid" 10
+  stop_pid "$wm_pid" 5
+  stop_pid "$xvfb_pid" 5
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A private X server; it writes its display number to fd 3 once it accepts clients.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do
-  [[ -s "$work/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "run-bar: Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "run-bar: Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+# No display to use: a private X server.
+start_xvfb "$work"
 echo "run-bar: no display reachable; using a private Xvfb on $DISPLAY"
 
 # A window manager, when there is one, gives the bar its small caption as a user would see it.
 if command -v openbox >/dev/null; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  for ((i = 0; i < 50; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-  done
+  start_openbox "$work"
 fi
 
 # The private display is a session of its own: its own runtime and config folders, so the bar

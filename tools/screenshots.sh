@@ -8,6 +8,8 @@ set -euo pipefail
 bar="$(realpath "${1:?usage: screenshots.sh <path-to-quillet> <output folder>}")"
 out="${2:?usage: screenshots.sh <path-to-quillet> <output folder>}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=lib-xvfb.sh
+. "$root/tools/lib-xvfb.sh"
 query="release notes bookworm"
 
 for tool in Xvfb openbox xdotool xprop xwininfo import; do
@@ -20,25 +22,12 @@ work="$(mktemp -d)"
 chmod 700 "$work"
 mkdir -m 700 "$work/runtime"
 mkdir -p "$work/home/.config" "$work/home/.local/share" "$work/appdir" "$work/bin"
-xvfb_pid=""
-wm_pid=""
 bar_pid=""
 
-stop() { # pid: SIGTERM, then SIGKILL after ten seconds
-  local pid="$1" i
-  [[ -n "$pid" ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
 cleanup() {
-  stop "$bar_pid"
-  stop "$wm_pid"
-  stop "$xvfb_pid"
+  stop_pid "$bar_pid" 10
+  stop_pid "$wm_pid" 10
+  stop_pid "$xvfb_pid" 10
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,23 +40,9 @@ cp "$root/app/readme.txt" "$root/app/engines.ini" "$work/appdir/"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 
-# A private X server with a white root window; it names its display on fd 3 once it is ready.
-Xvfb -displayfd 3 -nolisten tcp -wr -screen 0 1280x800x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do
-  [[ -s "$work/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "screenshots: Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || { echo "screenshots: Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for ((i = 0; i < 50; i++)); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+# A private X server with a white root window (-wr), and the window manager.
+start_xvfb "$work" -wr
+start_openbox "$work"
 
 env -i PATH="$work/bin:$PATH" HOME="$work/home" LANG=C.UTF-8 DISPLAY="$DISPLAY" \
   XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
