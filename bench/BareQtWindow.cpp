@@ -1,10 +1,12 @@
 // The toolkit's floor: a bare Qt window of the bar's size and kind, nothing in it. Started plain,
-// it shows itself at once, centred. Started with --hotkey LETTER it stays hidden, grabs
+// it shows itself at once, centred. Started with --text it holds one line edit with a line of
+// text, the floor of any window that shows text (fonts, shaping, the edit box). Started with --hotkey LETTER it stays hidden, grabs
 // Super+LETTER on the root window through Qt's own X connection, and shows and activates itself
 // on that key the way the bar does; Esc hides it again.
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -82,6 +84,12 @@ int main(int argc, char** argv)
     using namespace quillet;
     QApplication app(argc, argv);
     BareWindow window;
+    if (argc == 2 && std::strcmp(argv[1], "--text") == 0) {
+        auto* edit = new QLineEdit(QStringLiteral("A line of text in an edit box"), &window);
+        edit->setGeometry(42, 3, 277, 21);
+        window.Summon();
+        return QApplication::exec();
+    }
     if (argc < 3 || std::strcmp(argv[1], "--hotkey") != 0) {
         window.Summon();
         return QApplication::exec();

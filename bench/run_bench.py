@@ -34,6 +34,8 @@ SCREEN = (1280, 1024)
 BAR_SIZE = (322, 28)
 # The search box's inside, relative to the bar: where the welcome text and typed text appear.
 BOX_INSIDE = (46, 6, 269, 15)
+# The toolkit's floor for any window that shows text: the bare window with one line edit.
+TEXT_PEER = "Qt window with a line of text"
 # More pixels off the box's main colour than a caret makes: there is text in the box.
 TEXT_INK = 40
 WAIT = 10.0
@@ -502,6 +504,7 @@ class Runner:
         programs = [
             Program("quillet", [bar], paint=True, ink=BOX_INSIDE),
             Program("bare Qt 6 window", [self.tools["qt"]], paint=True),
+            Program(TEXT_PEER, [self.tools["qt"], "--text"], paint=True, ink=BOX_INSIDE),
             Program("rofi -dmenu", ["rofi", "-dmenu"], stdin=lines),
             Program("dmenu", ["dmenu"], stdin=lines),
             Program("bare Xlib window", [self.tools["xlib"]], paint=True),
@@ -531,27 +534,34 @@ class Runner:
             return [s[key] / 1024 for s in samples[name]]
 
         t = self.table
-        for name in ("quillet", "bare Qt 6 window", "rofi -dmenu", "dmenu", "bare Xlib window",
+        for name in ("quillet", "bare Qt 6 window", TEXT_PEER, "rofi -dmenu", "dmenu", "bare Xlib window",
                      "quillet, 20 engines", "quillet, 1,000 engines"):
             t.add("cold start: launch -> mapped", name, series(name, "map"), "ms")
         ratio = paired_ratios(series("quillet", "map"), series("bare Qt 6 window", "map"))
         t.add("cold start: launch -> mapped", "quillet / bare Qt", ratio, "x",
               "<= 1.15x: " + verdict(summary(ratio) and summary(ratio)[0], 1.15))
+        t.add("cold start: launch -> mapped", "quillet / Qt window with text",
+              paired_ratios(series("quillet", "map"), series(TEXT_PEER, "map")), "x")
         t.add("cold start: launch -> first paint", "quillet (welcome text shown)", series("quillet", "paint"), "ms")
         t.add("cold start: launch -> first paint", "bare Qt 6 window", series("bare Qt 6 window", "paint"), "ms")
+        t.add("cold start: launch -> first paint", TEXT_PEER, series(TEXT_PEER, "paint"), "ms")
         t.add("cold start: launch -> first paint", "bare Xlib window", series("bare Xlib window", "paint"), "ms")
         t.add("cold start: launch -> first paint", "quillet, 1,000 engines",
               series("quillet, 1,000 engines", "paint"), "ms")
         ratio = paired_ratios(series("quillet", "paint"), series("bare Qt 6 window", "paint"))
         t.add("cold start: launch -> first paint", "quillet / bare Qt", ratio, "x")
+        t.add("cold start: launch -> first paint", "quillet / Qt window with text",
+              paired_ratios(series("quillet", "paint"), series(TEXT_PEER, "paint")), "x")
         for key, label in (("rss", "memory idle after start: RSS"), ("pss", "memory idle after start: PSS"),
                            ("anon", "memory idle after start: anonymous")):
-            for name in ("quillet", "bare Qt 6 window", "rofi -dmenu", "dmenu", "bare Xlib window",
+            for name in ("quillet", "bare Qt 6 window", TEXT_PEER, "rofi -dmenu", "dmenu", "bare Xlib window",
                          "quillet, 20 engines", "quillet, 1,000 engines"):
                 t.add(label, name, kib_to_mib(name, key), "MiB")
             ratio = paired_ratios(kib_to_mib("quillet", key), kib_to_mib("bare Qt 6 window", key))
             t.add(label, "quillet / bare Qt", ratio, "x",
                   ("<= 1.15x: " + verdict(summary(ratio) and summary(ratio)[0], 1.15)) if key == "pss" else "")
+            t.add(label, "quillet / Qt window with text",
+                  paired_ratios(kib_to_mib("quillet", key), kib_to_mib(TEXT_PEER, key)), "x")
         if self.args.compare:
             label = "the other build (--compare), same rounds"
             for key, what in (("map", "launch -> mapped"), ("paint", "launch -> first paint")):
