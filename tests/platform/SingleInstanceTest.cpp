@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -274,6 +275,32 @@ TEST_F(SingleInstance, ManyConnectionsAtOnceDoNotStopAValidActivation) {
     }));
     test::SpinFor(100ms);
     EXPECT_EQ(activations_, 1);
+}
+
+// Out of descriptors, a waiting peer cannot be accepted; once there are descriptors again it is
+// served, without another peer having to come along.
+TEST_F(SingleInstance, PeerWaitingWhileOutOfDescriptorsIsServedLater) {
+    auto first = Primary();
+    RawPeer peer(first->SocketPath());
+    ASSERT_TRUE(peer.connected());
+    peer.Send(ValidPacket());
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    test::SpinFor(300ms);
+    const int seenWhileOut = activations_;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(seenWhileOut, 0);
+    EXPECT_TRUE(SpinUntil([&] { return activations_ == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return peer.ClosedByListener(); }));
+    EXPECT_EQ(peer.answer, std::vector<std::uint8_t>{ActivationAck});
 }
 
 TEST_F(SingleInstance, PeerOfAnotherUserIsTurnedAway) {
