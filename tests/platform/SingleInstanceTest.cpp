@@ -280,6 +280,9 @@ TEST_F(SingleInstance, ManyConnectionsAtOnceDoNotStopAValidActivation) {
 // Out of descriptors, a waiting peer cannot be accepted; once there are descriptors again it is
 // served, without another peer having to come along.
 TEST_F(SingleInstance, PeerWaitingWhileOutOfDescriptorsIsServedLater) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors, and report errors without them";
+#endif
     auto first = Primary();
     RawPeer peer(first->SocketPath());
     ASSERT_TRUE(peer.connected());
