@@ -16,7 +16,7 @@ public:
     FontWarmUp& operator=(const FontWarmUp&) = delete;
 
     // Returns once the configuration is loaded. Call before the first widget is made, so the
-    // program runs on one thread from then on.
+    // bar's own code runs on one thread from then on.
     void Wait();
 
 private:
