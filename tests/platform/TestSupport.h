@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace quillet::test {
 
 // Sets (or, with nullopt, unsets) an environment variable for the life of the object.
@@ -25,20 +27,6 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
-};
-
-// A fresh folder (mode 0700) removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Runs the Qt event loop until `done` holds or `guard` runs out (a hang guard, never a measure).

@@ -25,13 +25,25 @@ inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
 
 class TempFolder {
 public:
+    // A new folder of our own, closed to others: an existing one of the same name is never reused.
     explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::random_device rd;
-        path_ = base / ("quillet-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
+        for (;;) {
+            path_ = base / ("quillet-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+            if (std::filesystem::create_directory(path_)) break;
+        }
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
     }
     ~TempFolder() {
         std::error_code ec;
+        // Tests may leave folders without write or search permission behind.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
+        }
         std::filesystem::remove_all(path_, ec);
     }
     TempFolder(const TempFolder&) = delete;
