@@ -10,6 +10,7 @@
 
 #include "app/LazyLauncher.h"
 #include "core/FileProbe.h"
+#include "platform/ClipboardProbe.h"
 #include "platform/Desktop.h"
 #include "platform/FontWarmUp.h"
 #include "platform/RunAtLogon.h"
@@ -71,12 +72,14 @@ int main(int argc, char** argv)
     std::unique_ptr<Launcher> launcher = std::make_unique<LazyLauncher>(CreateLauncher);
     std::unique_ptr<RegistryReader> registry = CreateRegistryReader();
     SysHotKey hotkey(CreateHotKeyBackend());
+    std::unique_ptr<ClipboardProbe> clipboard = CreateClipboardProbe();
     DirectorySearchProbe files;
 
     BarServices services{*launcher,
                          *registry,
                          files,
                          hotkey,
+                         *clipboard,
                          LocaleShortDateFormat(),
                          ExecutableDir(),
                          ExecutablePath(),

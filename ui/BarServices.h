@@ -8,6 +8,7 @@
 
 namespace quillet {
 
+class ClipboardProbe;
 class FileProbe;
 class Launcher;
 class RegistryReader;
@@ -18,6 +19,8 @@ struct BarServices {
     const RegistryReader& registry;
     const FileProbe& files;
     SysHotKey& hotkey;
+    // Asked on each summon before the clipboard is read.
+    ClipboardProbe& clipboard;
     ShortDateFormat dateFormat;
     // The folder every file of the program lives in, with its trailing separator.
     std::string appDir;

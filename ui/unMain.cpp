@@ -15,6 +15,7 @@
 #include "core/QueryDispatch.h"
 #include "core/ReplaceText.h"
 #include "core/UsageStats.h"
+#include "platform/ClipboardProbe.h"
 #include "platform/SysHotKey.h"
 #include "settings/SettingsStore.h"
 #include "ui/EngineButton.h"
@@ -420,15 +421,26 @@ void TfrmMain::ApplyHotkey()
 void TfrmMain::syshotHotKey(SysHotKey*, int)
 {
     StopTicker();
+    if (Settings_.UseClipboard)
+        services_.clipboard.Ask();
     show();
     if (Settings_.UseClipboard)
-        edtSearch->setText(TrimControl(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
+        edtSearch->setText(ClipboardText());
     edtSearch->selectAll();
     if (windowState().testFlag(Qt::WindowMinimized))
         setWindowState(windowState() & ~Qt::WindowMinimized);
     edtSearch->setFocus(Qt::ActiveWindowFocusReason);
     raise();
     activateWindow();
+}
+
+// The clipboard's text, or nothing when its owner does not answer in time: the toolkit would wait
+// seconds for a frozen program, with the bar shown and deaf.
+QString TfrmMain::ClipboardText()
+{
+    if (!services_.clipboard.Answered(ClipboardAnswerBudget))
+        return {};
+    return TrimControl(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
 }
 
 // ---- Engine menu -----------------------------------------------------------------------------

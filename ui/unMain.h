@@ -2,6 +2,7 @@
 // The bar: a thin always-on-top tool window with the engine button and the search box.
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,10 @@ namespace quillet {
 
 class EngineButton;
 class SysHotKey;
+
+// How long a summon waits for the clipboard's owner to answer before it leaves the box empty: far
+// more than any live program needs, and short enough to go unnoticed.
+inline constexpr std::chrono::milliseconds ClipboardAnswerBudget{300};
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -118,6 +123,7 @@ private:
     QAction* AddEngineItem(const char* name, const char* caption, int imageIndex);
     QAction* AddCommandItem(const char* name, const char* caption);
     void StopTicker();
+    QString ClipboardText();
     void DispatchQuery(bool shiftHeld);
     void ShowEngine(EngineIndex index, const std::string& hint);
     QString BarCaption() const;

@@ -1,7 +1,9 @@
-"""A hostile clipboard when the hotkey fills the box from it: ten megabytes of text, and nothing but
-an image. The box shows the text (or becomes empty) and the bar goes on answering."""
+"""A hostile clipboard when the hotkey fills the box from it: ten megabytes of text, nothing but an
+image, an owner that never answers. The box shows the text (or becomes empty) and the bar goes on
+answering."""
 
 import os
+import signal
 import struct
 import subprocess
 import time
@@ -80,6 +82,34 @@ class ClipboardTest(E2ETestCase):
         figure(f"image-only clipboard: bar shown with an empty box after {time.monotonic() - started:.2f} s")
         self.desktop.type("typed after")
         self.assertEqual("typed after", bar.text())
+
+    def test_clipboard_owner_that_never_answers(self):
+        # A frozen program holding the clipboard: the bar must not wait for it (the toolkit alone
+        # waits five seconds per question, three questions for a text).
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        self.desktop.set_clipboard("text of a program about to freeze")
+        owner = self.desktop.clipboard_owner
+        os.kill(owner.popen.pid, signal.SIGSTOP)
+        self.addCleanup(lambda: owner.alive() and os.kill(owner.popen.pid, signal.SIGCONT))
+
+        other.activate()
+        started = time.monotonic()
+        bar.summon()
+        shown = bar.text()
+        figure(f"clipboard owner frozen: bar shown and focused after {time.monotonic() - started:.2f} s")
+        self.assertEqual("", shown, "the box empties when the clipboard's owner does not answer")
+        self.desktop.type("typed at once")
+        self.assertEqual("typed at once", bar.text())
+        self.assertTrue(owner.alive(), "the owner was still there, frozen, the whole time")
+
+        # Once it runs again, the next summon reads its text.
+        os.kill(owner.popen.pid, signal.SIGCONT)
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        other.activate()
+        bar.summon()
+        self.assertEqual("text of a program about to freeze", bar.text())
 
 
 if __name__ == "__main__":

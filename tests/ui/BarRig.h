@@ -23,6 +23,7 @@ struct BarRig {
     RecordingLauncher launcher{log};
     FakeRegistry registry;
     FakeFileProbe files;
+    FakeClipboardProbe clipboard;
     FakeHotKeyBackend* backend = nullptr;
     std::unique_ptr<SysHotKey> hotkey;
     MessageBoxRecorder boxes;
@@ -61,6 +62,7 @@ struct BarRig {
                              registry,
                              files,
                              *hotkey,
+                             clipboard,
                              ShortDateFormat{},
                              appDir,
                              FakeExecutable,

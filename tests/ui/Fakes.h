@@ -15,6 +15,7 @@
 #include "core/FileProbe.h"
 #include "core/Launcher.h"
 #include "core/RegistryReader.h"
+#include "platform/ClipboardProbe.h"
 #include "platform/SysHotKey.h"
 #include "ui/stools.h"
 
@@ -55,6 +56,21 @@ public:
         if (files.count(text) == 0)
             return std::nullopt;
         return text;
+    }
+};
+
+// A clipboard owner that answers at once, or (silent) never: the budget each summon waited is kept.
+class FakeClipboardProbe final : public ClipboardProbe {
+public:
+    bool silent = false;
+    int asked = 0;
+    std::vector<std::chrono::milliseconds> budgets;
+
+    void Ask() override { ++asked; }
+    bool Answered(std::chrono::milliseconds budget) override
+    {
+        budgets.push_back(budget);
+        return !silent;
     }
 };
 

@@ -437,11 +437,16 @@ void BarTest::hotkeySummons_data()
     QTest::addColumn<QString>("settingsIni");
     QTest::addColumn<bool>("clipboardHasText");
     QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("ownerSilent");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("ownerAsked");
 
-    QTest::newRow("clipboard text, trimmed") << QString() << true << " \t padded query\r\n" << "padded query";
-    QTest::newRow("clipboard without text") << QString() << false << QString() << QString();
-    QTest::newRow("clipboard off keeps the box") << "[QuilletBar]\nUseClipboard=0\n" << true << "ignored" << Welcome;
+    QTest::newRow("clipboard text, trimmed") << QString() << true << " \t padded query\r\n" << false << "padded query" << 1;
+    QTest::newRow("clipboard without text") << QString() << false << QString() << false << QString() << 1;
+    // A frozen program holding the clipboard: the bar comes up at once, empty, not after the
+    // toolkit's seconds of waiting.
+    QTest::newRow("clipboard owner silent") << QString() << true << "not read" << true << QString() << 1;
+    QTest::newRow("clipboard off keeps the box") << "[QuilletBar]\nUseClipboard=0\n" << true << "ignored" << false << Welcome << 0;
 }
 
 void BarTest::hotkeySummons()
@@ -449,7 +454,10 @@ void BarTest::hotkeySummons()
     QFETCH(QString, settingsIni);
     QFETCH(bool, clipboardHasText);
     QFETCH(QString, clipboard);
+    QFETCH(bool, ownerSilent);
+    QFETCH(int, ownerAsked);
     BarRig rig;
+    rig.clipboard.silent = ownerSilent;
     if (!settingsIni.isEmpty())
         rig.Write("settings.ini", settingsIni.toStdString());
     TfrmMain& bar = rig.Create();
@@ -466,6 +474,10 @@ void BarTest::hotkeySummons()
     QVERIFY(FullySelected(bar.edtSearch));
     QVERIFY(!bar.tickerRunning());
     QCOMPARE(bar.focusWidget(), static_cast<QWidget*>(bar.edtSearch));
+    QCOMPARE(rig.clipboard.asked, ownerAsked);
+    QCOMPARE(rig.clipboard.budgets.size(), std::size_t(ownerAsked));
+    for (const std::chrono::milliseconds budget : rig.clipboard.budgets)
+        QCOMPARE(budget, ClipboardAnswerBudget);
 }
 
 void BarTest::menuItemsInOrder()
