@@ -98,8 +98,8 @@ int main(int argc, char** argv)
             barRef->EndSession();
     });
 
-    // The window icon (renderings of an SVG at four sizes) is nothing the user waits for: it
-    // follows the bar's first paint.
+    // The window icon (three renderings handed to the window manager) is nothing the user waits
+    // for: it follows the bar's first paint.
     new AfterFirstPaint(*bar, [] { QApplication::setWindowIcon(AppIcon()); });
     bar->ShowCentred();
     QApplication::exec();

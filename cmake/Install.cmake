@@ -12,29 +12,22 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
 endif()
 
 # The application icon: the SVG itself for scalable/, and PNG renderings for the fixed sizes of the
-# hicolor theme, made at build time.
+# hicolor theme, made at build time by the program's own rasteriser (ui/icons/RasterizeIcons.cpp).
 set(QUILLET_ICON_SVG ${PROJECT_SOURCE_DIR}/ui/icons/quillet.svg)
 set(QUILLET_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(QUILLET_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
-find_program(QUILLET_RSVG_CONVERT rsvg-convert)
-if(QUILLET_RSVG_CONVERT)
-  set(_quillet_pngs)
-  foreach(_size IN LISTS QUILLET_ICON_SIZES)
-    set(_png ${QUILLET_ICON_DIR}/${_size}x${_size}/apps/quillet.png)
-    add_custom_command(OUTPUT ${_png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLET_ICON_DIR}/${_size}x${_size}/apps
-      COMMAND ${QUILLET_RSVG_CONVERT} --width ${_size} --height ${_size} --format png
-              --output ${_png} ${QUILLET_ICON_SVG}
-      DEPENDS ${QUILLET_ICON_SVG}
-      COMMENT "Rendering the ${_size}x${_size} application icon"
-      VERBATIM)
-    list(APPEND _quillet_pngs ${_png})
-  endforeach()
-  add_custom_target(quillet_icons ALL DEPENDS ${_quillet_pngs})
-else()
-  message(WARNING "rsvg-convert was not found (make deps installs librsvg2-bin): "
-                  "the icon sizes are not rendered, and installing will stop.")
-endif()
+set(_quillet_pngs)
+foreach(_size IN LISTS QUILLET_ICON_SIZES)
+  set(_png ${QUILLET_ICON_DIR}/${_size}x${_size}/apps/quillet.png)
+  add_custom_command(OUTPUT ${_png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLET_ICON_DIR}/${_size}x${_size}/apps
+    COMMAND quillet_rasterize_icons --png ${QUILLET_ICON_SVG} ${_size} ${_png}
+    DEPENDS quillet_rasterize_icons ${QUILLET_ICON_SVG}
+    COMMENT "Rendering the ${_size}x${_size} application icon"
+    VERBATIM)
+  list(APPEND _quillet_pngs ${_png})
+endforeach()
+add_custom_target(quillet_icons ALL DEPENDS ${_quillet_pngs})
 
 # The first step checks the prefix and finds the data folder; the last places the user-owned
 # example and the desktop files, and records what was installed.

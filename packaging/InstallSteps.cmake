@@ -56,8 +56,7 @@ macro(quillet_install_prepare)
 
   foreach(_size IN LISTS QUILLET_ICON_SIZES)
     if(NOT EXISTS "${QUILLET_ICON_DIR}/${_size}x${_size}/apps/quillet.png")
-      message(FATAL_ERROR "Quillet: the ${_size}x${_size} icon was not rendered; build first "
-                          "(rsvg-convert is needed: make deps installs it).")
+      message(FATAL_ERROR "Quillet: the ${_size}x${_size} icon was not rendered; build first.")
     endif()
   endforeach()
   message(STATUS "Quillet: AppDir ${QUILLET_APPDIR}, desktop files under ${QUILLET_DATA}")

@@ -1,14 +1,18 @@
-// Rasterises the program's SVG pictures into a C++ source of pixel arrays when the program is
-// built, so the bar shows its pictures without loading any SVG code.
+// Rasterises the program's SVG pictures when the program is built: into a C++ source of pixel
+// arrays, so the bar shows its pictures without loading any SVG code, and into the PNG files the
+// desktop's icon theme takes.
 //
 //   quillet_rasterize_icons <output.cpp> <picture.svg>=<scale>[,<scale>...] ...
+//   quillet_rasterize_icons --png <picture.svg> <pixels> <output.png>
 //
-// Each picture is rendered at its own size times each scale (the first scale should be 1).
+// For the source, each picture is rendered at its own size times each scale (the first scale
+// should be 1); a PNG is <pixels> square.
 #include <QByteArray>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgRenderer>
 
 #include <cstdio>
@@ -29,6 +33,16 @@ bool Fail(const std::string& message)
     return false;
 }
 
+QImage Render(QSvgRenderer& renderer, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image;
+}
+
 bool RenderPicture(const QString& argument, Picture& picture)
 {
     const qsizetype equals = argument.lastIndexOf(QLatin1Char('='));
@@ -44,12 +58,7 @@ bool RenderPicture(const QString& argument, Picture& picture)
         const double scale = text.toDouble(&ok);
         if (!ok || scale <= 0 || scale > 16)
             return Fail("bad scale '" + text.toStdString() + "' for " + file.toStdString());
-        QImage image(renderer.defaultSize() * scale, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
-        picture.images.push_back(std::move(image));
+        picture.images.push_back(Render(renderer, renderer.defaultSize() * scale));
     }
     return true;
 }
@@ -102,6 +111,22 @@ bool WriteSource(const std::string& path, const std::vector<Picture>& pictures)
     return true;
 }
 
+bool WritePng(const QString& file, const QString& pixels, const QString& output)
+{
+    QSvgRenderer renderer(file);
+    if (!renderer.isValid())
+        return Fail("not a picture: " + file.toStdString());
+    bool ok = false;
+    const int side = pixels.toInt(&ok);
+    if (!ok || side <= 0 || side > 4096)
+        return Fail("bad size '" + pixels.toStdString() + "' for " + file.toStdString());
+    // Written beside and renamed, like the source.
+    QSaveFile png(output);
+    if (!png.open(QIODevice::WriteOnly) || !Render(renderer, QSize(side, side)).save(&png, "PNG") || !png.commit())
+        return Fail("cannot write " + output.toStdString());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,8 +135,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
-    if (arguments.size() < 3) {
-        Fail("usage: quillet_rasterize_icons <output.cpp> <picture.svg>=<scale>[,<scale>...] ...");
+    if (arguments.size() == 5 && arguments[1] == QLatin1String("--png"))
+        return WritePng(arguments[2], arguments[3], arguments[4]) ? 0 : 1;
+    if (arguments.size() < 3 || arguments[1].startsWith(QLatin1String("--"))) {
+        Fail("usage: quillet_rasterize_icons <output.cpp> <picture.svg>=<scale>[,<scale>...] ...\n"
+             "       quillet_rasterize_icons --png <picture.svg> <pixels> <output.png>");
         return 2;
     }
     std::vector<Picture> pictures(static_cast<std::size_t>(arguments.size() - 2));
