@@ -1,0 +1,30 @@
+#pragma once
+// What the bar takes from the outside world. The program's entry builds the real services;
+// tests hand in fakes and a temporary folder.
+#include <functional>
+#include <string>
+
+#include "settings/ShortDate.h"
+
+namespace quillet {
+
+class FileProbe;
+class Launcher;
+class RegistryReader;
+class SysHotKey;
+
+struct BarServices {
+    Launcher& launcher;
+    const RegistryReader& registry;
+    const FileProbe& files;
+    SysHotKey& hotkey;
+    ShortDateFormat dateFormat;
+    // The folder every file of the program lives in, with its trailing separator.
+    std::string appDir;
+    // What the run-at-logon entry starts.
+    std::string executablePath;
+    // Writes (true) or removes (false) the run-at-logon entry; throws AppError when it cannot write.
+    std::function<void(bool flag, const std::string& executablePath)> setRunAtLogon;
+};
+
+} // namespace quillet

@@ -1,0 +1,114 @@
+#pragma once
+// The bar's behaviour: start-up and shutdown, keys and clicks, the hotkey's summon, the engine
+// menu and the welcome ticker. Standard C++ only; the face owns the widgets and reports their
+// events here.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/EngineCatalog.h"
+#include "core/History.h"
+#include "core/Settings.h"
+#include "forms/BarServices.h"
+#include "forms/Controls.h"
+#include "forms/Keys.h"
+#include "settings/ProfileFile.h"
+
+namespace quillet {
+
+class DialogFaces;
+class SysHotKey;
+
+// The controls of the bar, made by the face before the form.
+struct BarControls {
+    BarWindow& window;
+    SearchBox& edtSearch;
+    EngineButton& btnEngine;
+    PopupMenu& popMenu;
+    Timer& Timer1;
+    MessageBoxes& boxes;
+    ClipboardSource& clipboard;
+    DialogFaces& dialogs;
+};
+
+class TfrmMain {
+public:
+    // Fills the menu, starts the ticker's timer (3 s) and runs the creation sequence (FormCreate).
+    // The face shows the window, centred, afterwards.
+    TfrmMain(BarControls controls, BarServices services);
+    // Runs FormDestroy when the program's entry has not run it already.
+    ~TfrmMain();
+    TfrmMain(const TfrmMain&) = delete;
+    TfrmMain& operator=(const TfrmMain&) = delete;
+
+    // Start-up and shutdown.
+    void FormCreate();             // CreateBar
+    void ConfirmExit();
+    bool FormCloseQuery();         // CanCloseBar: false hides the bar instead
+    void OnBarClosed();            // saves the history
+    void FormDestroy();            // DestroyBar: settings, run-at-logon, hotkey released
+    // The session asks whether it may end: marks the exit, saves settings and history, says yes.
+    bool QueryEndSession();
+    // The session ends (`ending`) or the end was called off (nothing to do; the mark stays).
+    void EndSession(bool ending);
+    void HideBar();
+
+    // Keys and clicks. A handler consumes a key or character by setting it to 0.
+    void FormKeyPress(int& key);
+    void FormKeyDown(int& key, ShiftState shift);
+    void FormKeyUp(int& key, ShiftState shift);
+    void edtSearchKeyPress(int& key, ShiftState shift);
+    void edtSearchKeyUp(int& key, ShiftState shift);
+    void edtSearchClick();
+    // The engine button's click; the face then drops its menu down.
+    void btnEngineClick();
+
+    // Hotkey.
+    void ApplyHotkey();
+    void syshotHotKey(SysHotKey* sender, int index);
+
+    // Engine menu.
+    void LoadCustomEngines();
+    void popMenuPopup();
+    // Every item's click: runs the item's handler below.
+    void MenuItemClick(PopupMenu::Item item);
+    void MSN1Click(PopupMenu::Item item);
+    void dumCustomClick(PopupMenu::Item item);
+    void Help1Click();
+    void Options1Click();
+    void About1Click();
+    void Exit1Click();
+
+    // Welcome ticker: one step.
+    void Timer1Timer();
+
+    // State.
+    EngineIndex engineIndex() const;
+    std::string engineHint() const;
+    const std::string& customTemplate() const { return customTemplate_; }
+    bool exitRequested() const { return ExitRequested_; }
+    bool desktopSearchInstalled() const { return desktopSearchInstalled_; }
+    bool tickerRunning() const;
+    int tickerStep() const { return tickerStep_; }
+    Settings& settings() { return Settings_; }
+    History& history() { return HistoryList_; }
+
+    // The menu's fixed items, top to bottom.
+    PopupMenu::Item Google1{}, GoogleDesktop1{}, Yahoo1{}, MSN1{}, AltaVista1{}, AOL1{}, Mamma1{}, WikiPedia1{},
+        Custom1{}, dumCustom{}, N1{}, Help1{}, Options1{}, About1{}, N2{}, Exit1{};
+
+private:
+    BarControls c_;
+    BarServices services_;
+    Settings Settings_;
+    History HistoryList_;
+    std::optional<ProfileFile> settingsFile_;
+    std::string customTemplate_;
+    bool ExitRequested_ = false;
+    bool desktopSearchInstalled_ = false;
+    bool historyLoaded_ = true;
+    bool destroyed_ = false;
+    int tickerStep_ = -1;
+};
+
+} // namespace quillet

@@ -1,0 +1,42 @@
+#pragma once
+// The Options dialog's behaviour: hotkey, general switches, the time-saved estimate and
+// counters. It changes only the Settings in memory; they are written at exit.
+#include <string>
+
+#include "forms/Faces.h"
+
+namespace quillet {
+
+class History;
+class Launcher;
+struct Settings;
+
+struct OptionsContext {
+    Settings& settings;
+    History& history;
+    Launcher& launcher;
+    MessageBoxes& boxes;
+    std::string appDir;        // with its trailing separator
+    std::string dateSeparator; // the locale's, whole, for the searches-since line
+};
+
+class TfrmOptions {
+public:
+    TfrmOptions(OptionsControls controls, OptionsContext context);
+
+    void FormCreate();
+    void chkCtrlClick();
+    void cboKeyChange();
+    void UpdateHotkeyLabel();
+    void btnOKClick();
+    void btnCancelClick();
+    void FormKeyPress(int& key);
+    void lnkEditCustomEnginesClick();
+    void lnkClearHistoryClick();
+
+private:
+    OptionsControls c_;
+    OptionsContext context_;
+};
+
+} // namespace quillet
