@@ -76,6 +76,7 @@ enum class LineKind { Other, Section, Key };
 struct ParsedLine {
     LineKind kind = LineKind::Other;
     std::string_view name;
+    bool hasValue = false;      // a key line without "=" names the key but gives it no value
     std::string_view value;     // trimmed, up to a NUL, still quoted
     std::size_t valueBegin = 0; // where the value sits in the line (with anything after a NUL), for replacing it
     std::size_t valueEnd = 0;
@@ -98,10 +99,20 @@ ParsedLine ParseLine(std::string_view line) {
         }
     }
     const std::size_t eq = line.find('=', first);
-    if (eq == std::string_view::npos) return p;
+    if (eq == std::string_view::npos) {
+        // A bare name: the key is there without a value, and a write puts "=value" after it.
+        const std::string_view content = Trim(line.substr(first));
+        p.name = UpToNul(content);
+        if (!p.name.empty()) {
+            p.kind = LineKind::Key;
+            p.valueBegin = p.valueEnd = first + content.size();
+        }
+        return p;
+    }
     p.name = UpToNul(Trim(line.substr(first, eq - first)));
     if (p.name.empty()) return p;
     p.kind = LineKind::Key;
+    p.hasValue = true;
     std::size_t vb = eq + 1;
     while (vb < line.size() && IsBlank(line[vb])) ++vb;
     std::size_t ve = line.size();
@@ -169,7 +180,7 @@ void CheckWritableNames(std::string_view section, std::string_view key) {
     auto bad = [](std::string_view s, std::string_view forbidden) {
         return s.empty() || s != Trim(s) || s.find_first_of(forbidden) != std::string_view::npos;
     };
-    if (bad(section, std::string_view("]\r\n\0", 4)) || bad(key, std::string_view("=\r\n\0", 4)) ||
+    if (bad(section, std::string_view("\r\n\0", 3)) || bad(key, std::string_view("=\r\n\0", 4)) ||
         key.front() == ';' || key.front() == '[') {
         throw std::invalid_argument("profile section or key name cannot be written: [" + std::string(section) +
                                     "] " + std::string(key));
@@ -212,6 +223,7 @@ std::string WithValue(std::string_view text, std::string_view section, std::stri
         if (p.kind == LineKind::Key && SameName(p.name, key)) {
             out.reserve(text.size() + value.size());
             out.append(text.substr(0, line.begin + p.valueBegin));
+            if (!p.hasValue) out += '=';
             out.append(value);
             out.append(text.substr(line.begin + p.valueEnd));
             return out;
@@ -343,7 +355,7 @@ std::optional<std::string_view> ProfileFile::FindValue(const std::string& sectio
     for (; it != index.keys.end() && it->hash == h; ++it) {
         const Line line = LineAt(text, it->line);
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
-        if (SameName(p.name, key)) return p.value;
+        if (SameName(p.name, key)) return p.hasValue ? std::optional(p.value) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -384,7 +396,7 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
         const Line line = LineAt(text, pos);
         pos = line.next;
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
-        if (p.kind != LineKind::Key || !seen.insert(LowerAscii(p.name)).second) continue;
+        if (p.kind != LineKind::Key || !p.hasValue || !seen.insert(LowerAscii(p.name)).second) continue;
         std::string name = FromText(p.name);
         if (used + name.size() + 1 > SectionKeysLimit) break;
         used += name.size() + 1;

@@ -3,7 +3,8 @@
 // case-insensitive names, values trimmed and unquoted, read up to 2,047 characters.
 //
 // Lines before the first section, comments (";") and lines that are neither a "[section]" nor a
-// "key=value" are ignored on reading and kept on writing. When a section or a key appears more
+// "key=value" are ignored on reading and kept on writing; a line holding only a name is that key
+// without a value: it reads as missing, is not listed, and a write gives it its value. When a section or a key appears more
 // than once, the first one counts, for reading and for writing. Line ends may be CR LF, LF or
 // CR. Blanks are space, tab, VT, FF, CR and Ctrl-Z; a NUL ends a name or a value; a section name
 // runs to the last "]" of its line. A file with a byte order mark (UTF-8, UTF-16) is read as

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"name with a bracket is not the shorter one", "[S]]\nk=1\n", "S", "k", "DEF"},
         StringCase{"bracket in the text after the name", "[S] ; a]b\nk=1\n", "S] ; a", "k", "1"},
         StringCase{"section after one with a second bracket", "[S]]\nk=4\n[S]\nk=40\n", "S", "k", "40"},
-        StringCase{"unclosed header is a key line", "[S]\n[T=2\n", "S", "[T", "2"}),
+        StringCase{"unclosed header is a key line", "[S]\n[T=2\n", "S", "[T", "2"},
+        StringCase{"a bare name hides a later value", "[S]\nk\nk=1\n", "S", "k", "DEF"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // ---- integers -----------------------------------------------------------------------------

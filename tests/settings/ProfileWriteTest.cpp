@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"section whose header has a second bracket is another one",
                   "[QuilletBar]]\nnumSearches=4\n[QuilletBar]\nnumSearches=40\n", "QuilletBar", "numSearches", "41",
                   "[QuilletBar]]\nnumSearches=4\n[QuilletBar]\nnumSearches=41\n"},
+        WriteCase{"bare name given its value in place", "[S]\n  k  \nj=1\n", "S", "k", "2", "[S]\n  k=2  \nj=1\n"},
+        WriteCase{"section name with a bracket", "[S]\n", "a]b", "k", "v", "[S]\n[a]b]\nk=v\n"},
         WriteCase{"value with a VT at its end is quoted", "[S]\n", "S", "k", "a\v", "[S]\nk=\"a\v\"\n"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
@@ -222,7 +224,7 @@ TEST(ProfileWrite, NamesThatCannotBeWrittenAreRefused) {
     const auto path = dir / "test.ini";
     ProfileFile f(path);
     for (const auto& [section, key] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"S", "a=b"}, {"S", ""}, {"", "k"}, {"S]", "k"}, {"S", "k\n"}, {"S\r", "k"}, {"S", " k"}, {"S ", "k"},
+             {"S", "a=b"}, {"S", ""}, {"", "k"}, {"S", "k\n"}, {"S\r", "k"}, {"S", " k"}, {"S ", "k"},
              {"S", ";k"}, {"S", "[k"}, {"S", "\fk"}, {"S\x1A", "k"}}) {
         EXPECT_THROW(f.WriteString(section, key, "v"), std::invalid_argument) << section << "/" << key;
     }

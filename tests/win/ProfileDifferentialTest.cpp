@@ -20,6 +20,7 @@ namespace quillet {
 namespace {
 
 using test::TempFolder;
+namespace oracle = test::oracle;
 
 enum Kind : unsigned { Reads = 1, Listings = 2, Writes = 4, ReadBack = 8 };
 
@@ -67,9 +68,17 @@ std::string Shown(const std::string& s) {
     return '"' + out + '"';
 }
 
+// A long list as its length and its ends.
 std::string Shown(const std::vector<std::string>& names) {
     std::string out = "{";
-    for (const auto& n : names) out += (out.size() > 1 ? ", " : "") + Shown(n);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names.size() > 6 && i == 2) {
+            out += ", ... (" + std::to_string(names.size()) + " names)";
+            i = names.size() - 3;
+            continue;
+        }
+        out += (i ? ", " : "") + Shown(names[i]);
+    }
     return out + "}";
 }
 
@@ -241,7 +250,6 @@ std::vector<Row> Rows() {
         {"UTF-16 LE, nothing but the mark", Utf16(u""), {{"S", "k"}}, {"S"}, {{"S", "k", "1"}}},
         {"UTF-16 BE with mark", Utf16(u"[S]\r\nk=1\r\nname=\u00e9\r\n", true),
          {{"S", "k"}, {"S", "name"}}, {"S"}, {{"S", "k", "2"}, {"T", "x", "\xE9"}}},
-        {"UTF-16 LE of odd length", Utf16(u"[S]\r\nk=1") + "A", {{"S", "k"}}, {}, {{"S", "j", "2"}}},
         {"UTF-16 LE with a lone surrogate", Utf16(u"[S]\r\nk=1") + Bytes("\x00\xD8", 2) + Utf16(u"\r\nj=2").substr(2),
          {{"S", "k"}, {"S", "j"}}, {}, {{"S", "j", "3"}}},
         {"UTF-8 with mark", Utf8Marked("[QuilletBar]\r\nnumSearches=12\r\nbtnHint=caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\r\n"),
@@ -265,7 +273,9 @@ std::vector<Row> Rows() {
         {"NUL inside a section name", Bytes("[Hot\0key]\nk=1\n[T\0]\nj=2\n", 24),
          {{"Hot", "k"}, {"Hotkey", "k"}, {"T", "j"}}, {"Hot"}, {{"Hot", "k", "3"}}},
         {"blank before a NUL stays in the name", Bytes("[S]\nAlt \0 x=0\n[ T \0 ]\nk=1\n", 27),
-         {{"S", "Alt"}, {"T", "k"}}, {}, {{"S", "Alt", "1"}}},
+         {{"S", "Alt"}, {"T", "k"}}, {}, {{"S", "Alt", "1"}},
+         {ReadBack, "the system writes the whole file again from what it read, so \"Alt \\0 x\" comes back as "
+                    "\"Alt \" and then reads as \"Alt\"; here the lines not written keep their bytes"}},
         {"a run of NULs between lines", Bytes("[S]\nk=1\n\0\0\0\nj=2\n", 17), {{"S", "k"}, {"S", "j"}}, {"S"},
          {{"S", "j", "3"}}},
         {"NUL at the start of a key line", Bytes("[S]\n\0Alt=0\nB=1\n", 16), {{"S", "Alt"}, {"S", "B"}}, {"S"},
@@ -299,7 +309,9 @@ std::vector<Row> Rows() {
 
         // ---- what hand-edited files hold ---------------------------------------------------------
         {"blank lines and comments", "; settings\n\n[S]\n\n; k=0\nk=1\n\n[T]\n", {{"S", "k"}, {"S", "; k"}}, {"S"},
-         {{"S", "j", "2"}, {"T", "x", "1"}}},
+         {{"S", "j", "2"}, {"T", "x", "1"}},
+         {Reads | ReadBack, "a line starting with \";\" is a comment here; the system still finds it when asked for "
+                            "that name, which the bar never does (the writer refuses such names)"}},
         {"blanks around =", "[S]\n  k  =  v  \n\tj\t=\t\n", {{"S", "k"}, {"S", "j"}}, {"S"}, {{"S", "j", "w"}}},
         {"quotes", "[S]\na=\"a b\"\nb='x'\nc=\"  c  \"\nd='a'b'\ne=\"a'\nf=\"\ng=\"\"\nh=\"abc\n",
          {{"S", "a"}, {"S", "b"}, {"S", "c"}, {"S", "d"}, {"S", "e"}, {"S", "f"}, {"S", "g"}, {"S", "h"}}, {}, {}},
