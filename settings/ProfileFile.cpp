@@ -396,7 +396,8 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
         const Line line = LineAt(text, pos);
         pos = line.next;
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
-        if (p.kind != LineKind::Key || !p.hasValue || !seen.insert(LowerAscii(p.name)).second) continue;
+        // The first line of a name decides, as for reading: a bare name hides a later value.
+        if (p.kind != LineKind::Key || !seen.insert(LowerAscii(p.name)).second || !p.hasValue) continue;
         std::string name = FromText(p.name);
         if (used + name.size() + 1 > SectionKeysLimit) break;
         used += name.size() + 1;

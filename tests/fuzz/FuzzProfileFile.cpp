@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/EngineCatalog.h"
+#include "settings/ProfileEncoding.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/ShortDate.h"
@@ -29,10 +30,15 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// What a value written by the profile writer reads back as.
-std::string AsReadBack(std::string value) {
+// What a value written by the profile writer reads back as: up to a NUL, line breaks as blanks,
+// and in a UTF-16 file what UTF-16 can hold.
+std::string AsReadBack(std::string value, ProfileEncoding encoding) {
+    value.resize(std::min(value.size(), value.find('\0')));
     std::replace(value.begin(), value.end(), '\r', ' ');
     std::replace(value.begin(), value.end(), '\n', ' ');
+    if (encoding == ProfileEncoding::Utf16Le || encoding == ProfileEncoding::Utf16Be) {
+        value = DecodeProfileText(EncodeProfileText(value, encoding)).text;
+    }
     if (value.size() > ProfileValueLimit) value.resize(ProfileValueLimit);
     return value;
 }
@@ -138,8 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SavedEngine back = LoadSavedEngine(*view);
         QUILLET_FUZZ_CHECK(back.engine == engine);
         if (engine == engine::Custom) {
-            QUILLET_FUZZ_CHECK(back.customURL == AsReadBack(customURL));
-            QUILLET_FUZZ_CHECK(back.btnHint == AsReadBack(btnHint));
+            const ProfileEncoding encoding = DecodeProfileText(std::string(text)).encoding;
+            QUILLET_FUZZ_CHECK(back.customURL == AsReadBack(customURL, encoding));
+            QUILLET_FUZZ_CHECK(back.btnHint == AsReadBack(btnHint, encoding));
         }
         // Saving the settings leaves the custom engines alone.
         QUILLET_FUZZ_CHECK(SectionContent(*view, CustomEnginesSection) == engines);

@@ -205,6 +205,14 @@ TEST(ReadSectionKeys, NamesInFileOrderSkippingEverythingElse) {
     EXPECT_TRUE(f.ReadSectionKeys("Next").size() == 1);
 }
 
+// The first line of a name decides, for listing as for reading: a bare name hides a later value.
+TEST(ReadSectionKeys, BareNameHidesTheKey) {
+    TempFolder dir;
+    const ProfileFile f = Load(dir, "[S]\nk\nK=1\nj=2\nbare\n");
+    EXPECT_EQ(f.ReadSectionKeys("S"), (std::vector<std::string>{"j"}));
+    EXPECT_EQ(f.ReadString("S", "K", "DEF"), "DEF");
+}
+
 // Names are counted with a NUL each; one that does not fit whole ends the list, even when a
 // shorter one after it would fit.
 TEST(ReadSectionKeys, StopsAtTheNameBudget) {

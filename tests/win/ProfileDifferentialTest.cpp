@@ -326,6 +326,9 @@ std::vector<Row> Rows() {
          {{"S", "j", std::string(2047, 'x')}}},
         {"empty values", "[S]\nk=\nj=   \n", {{"S", "k"}, {"S", "j"}}, {"S"}, {{"S", "k", "v"}, {"S", "e", ""}}},
         {"lines without =", "[S]\nk\nj=1\n", {{"S", "k"}, {"S", "j"}}, {"S"}, {{"S", "k", "2"}}},
+        {"a bare name before the same key with a value", "[S]\nk\nK=1\nj=2\n", {{"S", "k"}, {"S", "j"}}, {"S"}, {},
+         {Listings, "a key is listed only when it can be read: the first line of a name decides, as for reading; "
+                    "the system lists the name of a later line that it never reads"}},
         {"equals signs in the value", "[S]\nk=a=b\n", {{"S", "k"}}, {}, {{"S", "k", "x=y"}}},
         {"case of names", "[quilletbar]\nNUMSEARCHES=5\n", {{"QuilletBar", "numSearches"}}, {"QuilletBar"},
          {{"QuilletBar", "numSearches", "6"}}},
