@@ -426,12 +426,14 @@ std::string ProfileFile::ReadCurrent() const {
 }
 
 void ProfileFile::Store(ProfileText updated) {
+    std::string bytes = EncodeProfileText(updated.text, updated.encoding);
     try {
-        WriteFileAtomically(file_, EncodeProfileText(updated.text, updated.encoding));
+        WriteFileAtomically(file_, bytes);
     } catch (const std::system_error&) {
         throw AppError("Unable to write to " + FullPath());
     }
-    Adopt(std::move(updated));
+    // Read back from the bytes written: what UTF-16 cannot hold reads as it will from the file.
+    Adopt(std::move(bytes));
 }
 
 // A Unicode file keeps its encoding: the names and the value go in as its text.

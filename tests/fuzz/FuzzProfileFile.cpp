@@ -55,8 +55,11 @@ std::map<std::string, std::string> SectionContent(const ProfileFile& file, const
         QUILLET_FUZZ_CHECK(seen.insert(Lower(key)).second); // each key listed once
         used += key.size() + 1;
         const std::string value = file.ReadString(section, key, Missing);
-        QUILLET_FUZZ_CHECK(value != Missing); // a listed key has a value, if only the empty one
-        QUILLET_FUZZ_CHECK(value.size() <= ProfileValueLimit);
+        // A listed key has a value, if only the empty one; except a name that a NUL cut after a
+        // blank ("k \0=v" lists "k "): names asked for are taken without blanks, as on Windows.
+        const bool endsInBlank = std::string_view(" \t\v\f\r\x1A").find(key.back()) != std::string_view::npos;
+        QUILLET_FUZZ_CHECK(value != Missing || endsInBlank);
+        QUILLET_FUZZ_CHECK(value == Missing || value.size() <= ProfileValueLimit);
         QUILLET_FUZZ_CHECK(value.find_first_of("\r\n") == std::string::npos);
         (void)file.ReadInteger(section, key, 0);
         (void)file.ReadBool(section, key, false);

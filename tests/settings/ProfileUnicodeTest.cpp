@@ -160,6 +160,17 @@ TEST(ProfileUnicode, Utf16WrittenBackInUtf16) {
     EXPECT_EQ(f.ReadInteger("QuilletBar", "numSearches", 0), 13) << "the writer's own reads follow";
 }
 
+// Bytes that are not UTF-8 cannot go into a UTF-16 file: the writer reads what the file holds.
+TEST(ProfileUnicode, WriterReadsWhatTheFileHolds) {
+    TempFolder dir;
+    const auto path = dir / "settings.ini";
+    TempFolder::Write(path, Utf16(u"[S]\r\n"));
+    ProfileFile f(path, Utf8CodePage());
+    f.WriteString("S", "k", "a\xFF" "b");
+    EXPECT_EQ(f.ReadString("S", "k", "DEF"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ProfileFile(path, Utf8CodePage()).ReadString("S", "k", "DEF"), "a\xEF\xBF\xBD" "b");
+}
+
 TEST(ProfileUnicode, BatchKeepsTheEncoding) {
     TempFolder dir;
     const auto path = dir / "settings.ini";
