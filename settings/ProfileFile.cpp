@@ -8,15 +8,16 @@
 
 #include "core/AppError.h"
 #include "core/AtomicFile.h"
+#include "settings/ProfileEncoding.h"
 
 namespace quillet {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view Bom = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Blanks around names and values: space, tab, VT, FF, CR and Ctrl-Z (a DOS end-of-file mark
+// left at the end of old files).
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A'; }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -51,6 +52,9 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+// A NUL ends a name or a value (the tail a crash often leaves is a run of NULs).
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
 // One line of the text: [begin, end) without its line end; `next` is where the following line
 // starts (equal to `end` only for a last line without a line end).
 struct Line {
@@ -72,8 +76,9 @@ enum class LineKind { Other, Section, Key };
 struct ParsedLine {
     LineKind kind = LineKind::Other;
     std::string_view name;
-    std::string_view value;     // trimmed, still quoted
-    std::size_t valueBegin = 0; // where the value sits in the line, for replacing it
+    bool hasValue = false;      // a key line without "=" names the key but gives it no value
+    std::string_view value;     // trimmed, up to a NUL, still quoted
+    std::size_t valueBegin = 0; // where the value sits in the line (with anything after a NUL), for replacing it
     std::size_t valueEnd = 0;
 };
 
@@ -83,19 +88,31 @@ ParsedLine ParseLine(std::string_view line) {
     while (first < line.size() && IsBlank(line[first])) ++first;
     if (first == line.size() || line[first] == ';') return p;
     if (line[first] == '[') {
-        // Without a closing bracket it is no header (and no key either).
-        const std::size_t close = line.find(']', first + 1);
+        // The name runs to the last "]" of the line: "[a]b]" is the section "a]b". Without a
+        // closing bracket the line is read like any other, so "[a=1" is a key.
+        const std::string_view content = Trim(line.substr(first));
+        const std::size_t close = content.rfind(']');
         if (close != std::string_view::npos) {
             p.kind = LineKind::Section;
-            p.name = Trim(line.substr(first + 1, close - first - 1));
+            p.name = UpToNul(Trim(content.substr(1, close - 1)));
+            return p;
+        }
+    }
+    const std::size_t eq = line.find('=', first);
+    if (eq == std::string_view::npos) {
+        // A bare name: the key is there without a value, and a write puts "=value" after it.
+        const std::string_view content = Trim(line.substr(first));
+        p.name = UpToNul(content);
+        if (!p.name.empty()) {
+            p.kind = LineKind::Key;
+            p.valueBegin = p.valueEnd = first + content.size();
         }
         return p;
     }
-    const std::size_t eq = line.find('=', first);
-    if (eq == std::string_view::npos) return p;
-    p.name = Trim(line.substr(first, eq - first));
+    p.name = UpToNul(Trim(line.substr(first, eq - first)));
     if (p.name.empty()) return p;
     p.kind = LineKind::Key;
+    p.hasValue = true;
     std::size_t vb = eq + 1;
     while (vb < line.size() && IsBlank(line[vb])) ++vb;
     std::size_t ve = line.size();
@@ -103,7 +120,7 @@ ParsedLine ParseLine(std::string_view line) {
     if (vb == ve) vb = ve = eq + 1; // nothing but blanks: a new value goes right after "="
     p.valueBegin = vb;
     p.valueEnd = ve;
-    p.value = line.substr(vb, ve - vb);
+    p.value = UpToNul(line.substr(vb, ve - vb));
     return p;
 }
 
@@ -113,8 +130,6 @@ std::string_view Unquote(std::string_view v) {
     }
     return v;
 }
-
-std::size_t TextStart(std::string_view text) { return text.substr(0, Bom.size()) == Bom ? Bom.size() : 0; }
 
 // The line end the file already uses, so that added lines match it.
 std::string_view LineEndOf(std::string_view text) {
@@ -135,7 +150,7 @@ struct SectionSpan {
 
 SectionSpan FindSectionSpan(std::string_view text, std::string_view section) {
     SectionSpan span;
-    std::size_t pos = TextStart(text);
+    std::size_t pos = 0;
     while (pos < text.size()) {
         const Line line = LineAt(text, pos);
         pos = line.next;
@@ -165,7 +180,7 @@ void CheckWritableNames(std::string_view section, std::string_view key) {
     auto bad = [](std::string_view s, std::string_view forbidden) {
         return s.empty() || s != Trim(s) || s.find_first_of(forbidden) != std::string_view::npos;
     };
-    if (bad(section, std::string_view("]\r\n", 3)) || bad(key, std::string_view("=\r\n", 3)) ||
+    if (bad(section, std::string_view("\r\n\0", 3)) || bad(key, std::string_view("=\r\n\0", 4)) ||
         key.front() == ';' || key.front() == '[') {
         throw std::invalid_argument("profile section or key name cannot be written: [" + std::string(section) +
                                     "] " + std::string(key));
@@ -173,8 +188,9 @@ void CheckWritableNames(std::string_view section, std::string_view key) {
 }
 
 // The text to put after "=" so that reading gives `value` back.
+// A NUL would end the value on reading: what follows it is not written.
 std::string EncodeValue(std::string_view value) {
-    std::string v(value);
+    std::string v(UpToNul(value));
     std::replace(v.begin(), v.end(), '\r', ' ');
     std::replace(v.begin(), v.end(), '\n', ' ');
     if (Trim(v) != std::string_view(v) || Unquote(v).size() != v.size()) return '"' + v + '"';
@@ -190,7 +206,7 @@ std::string WithValue(std::string_view text, std::string_view section, std::stri
     if (!span.found) {
         out.reserve(text.size() + section.size() + keyLine.size() + 8);
         out = text;
-        if (out.size() > TextStart(text) && out.back() != '\n' && out.back() != '\r') out += eol;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
         out += '[';
         out += section;
         out += ']';
@@ -207,6 +223,7 @@ std::string WithValue(std::string_view text, std::string_view section, std::stri
         if (p.kind == LineKind::Key && SameName(p.name, key)) {
             out.reserve(text.size() + value.size());
             out.append(text.substr(0, line.begin + p.valueBegin));
+            if (!p.hasValue) out += '=';
             out.append(value);
             out.append(text.substr(line.begin + p.valueEnd));
             return out;
@@ -276,9 +293,31 @@ ProfileFile::ProfileFile(fs::path file) : file_(std::move(file)) {
     Adopt(std::move(text));
 }
 
-void ProfileFile::Adopt(std::string text) {
-    text_ = std::move(text);
+ProfileFile::ProfileFile(fs::path file, const CodePage& codePage) : ProfileFile(std::move(file)) {
+    codePage_ = &codePage;
+}
+
+void ProfileFile::Adopt(std::string bytes) { Adopt(DecodeProfileText(std::move(bytes))); }
+
+void ProfileFile::Adopt(ProfileText text) {
+    encoding_ = text.encoding;
+    text_ = std::move(text.text);
     sections_.clear();
+}
+
+std::string ProfileFile::ToText(std::string_view programText, ProfileEncoding encoding) const {
+    if (encoding == ProfileEncoding::CodePage) return std::string(programText);
+    return codePage_->ToUtf8(programText);
+}
+
+std::string ProfileFile::FromText(std::string_view text) const {
+    if (encoding_ == ProfileEncoding::CodePage) return std::string(text);
+    return codePage_->FromUtf8(text);
+}
+
+// A name asked for is taken like one in the file: without blanks around it, up to a NUL.
+std::string ProfileFile::AskedName(const std::string& name) const {
+    return ToText(Trim(UpToNul(name)), encoding_);
 }
 
 const ProfileFile::SectionIndex& ProfileFile::FindSection(const std::string& section) const {
@@ -316,16 +355,18 @@ std::optional<std::string_view> ProfileFile::FindValue(const std::string& sectio
     for (; it != index.keys.end() && it->hash == h; ++it) {
         const Line line = LineAt(text, it->line);
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
-        if (SameName(p.name, key)) return p.value;
+        if (SameName(p.name, key)) return p.hasValue ? std::optional(p.value) : std::nullopt;
     }
     return std::nullopt;
 }
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
                                     const std::string& def) const {
-    const std::optional<std::string_view> raw = FindValue(section, key);
+    const std::optional<std::string_view> raw = FindValue(AskedName(section), AskedName(key));
     if (!raw) return def;
-    return std::string(Unquote(*raw).substr(0, ProfileValueLimit));
+    std::string value = FromText(Unquote(*raw));
+    if (value.size() > ProfileValueLimit) value.resize(ProfileValueLimit);
+    return value;
 }
 
 std::int32_t ProfileFile::ReadInteger(const std::string& section, const std::string& key, std::int32_t def) const {
@@ -346,7 +387,7 @@ std::chrono::year_month_day ProfileFile::ReadDate(const std::string& section, co
 
 std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section) const {
     std::vector<std::string> names;
-    const SectionIndex& index = FindSection(section);
+    const SectionIndex& index = FindSection(AskedName(section));
     if (!index.found) return names;
     std::unordered_set<std::string> seen;
     std::size_t used = 0;
@@ -355,10 +396,12 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
         const Line line = LineAt(text, pos);
         pos = line.next;
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
-        if (p.kind != LineKind::Key || !seen.insert(LowerAscii(p.name)).second) continue;
-        if (used + p.name.size() + 1 > SectionKeysLimit) break;
-        used += p.name.size() + 1;
-        names.emplace_back(p.name);
+        // The first line of a name decides, as for reading: a bare name hides a later value.
+        if (p.kind != LineKind::Key || !seen.insert(LowerAscii(p.name)).second || !p.hasValue) continue;
+        std::string name = FromText(p.name);
+        if (used + name.size() + 1 > SectionKeysLimit) break;
+        used += name.size() + 1;
+        names.push_back(std::move(name));
     }
     return names;
 }
@@ -382,23 +425,34 @@ std::string ProfileFile::ReadCurrent() const {
     }
 }
 
-void ProfileFile::Store(std::string updated) {
+void ProfileFile::Store(ProfileText updated) {
+    std::string bytes = EncodeProfileText(updated.text, updated.encoding);
     try {
-        WriteFileAtomically(file_, updated);
+        WriteFileAtomically(file_, bytes);
     } catch (const std::system_error&) {
         throw AppError("Unable to write to " + FullPath());
     }
-    Adopt(std::move(updated));
+    // Read back from the bytes written: what UTF-16 cannot hold reads as it will from the file.
+    Adopt(std::move(bytes));
+}
+
+// A Unicode file keeps its encoding: the names and the value go in as its text.
+void ProfileFile::SetValue(ProfileText& text, const std::string& section, const std::string& key,
+                           const std::string& value) const {
+    text.text = WithValue(text.text, ToText(section, text.encoding), ToText(key, text.encoding),
+                          EncodeValue(ToText(UpToNul(value), text.encoding)));
 }
 
 void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     CheckWritableNames(section, key);
     if (batching_) {
-        if (!pending_) pending_ = ReadCurrent();
-        *pending_ = WithValue(*pending_, section, key, EncodeValue(value));
+        if (!pending_) pending_ = DecodeProfileText(ReadCurrent());
+        SetValue(*pending_, section, key, value);
         return;
     }
-    Store(WithValue(ReadCurrent(), section, key, EncodeValue(value)));
+    ProfileText text = DecodeProfileText(ReadCurrent());
+    SetValue(text, section, key, value);
+    Store(std::move(text));
 }
 
 void ProfileFile::BeginBatch() {
@@ -407,7 +461,7 @@ void ProfileFile::BeginBatch() {
 }
 
 void ProfileFile::CommitBatch() {
-    std::optional<std::string> pending = std::move(pending_);
+    std::optional<ProfileText> pending = std::move(pending_);
     DiscardBatch();
     if (pending) Store(std::move(*pending));
 }

@@ -3,9 +3,12 @@
 // case-insensitive names, values trimmed and unquoted, read up to 2,047 characters.
 //
 // Lines before the first section, comments (";") and lines that are neither a "[section]" nor a
-// "key=value" are ignored on reading and kept on writing. When a section or a key appears more
+// "key=value" are ignored on reading and kept on writing; a line holding only a name is that key
+// without a value: it reads as missing, is not listed, and a write gives it its value. When a section or a key appears more
 // than once, the first one counts, for reading and for writing. Line ends may be CR LF, LF or
-// CR; a UTF-8 byte order mark at the start is skipped.
+// CR. Blanks are space, tab, VT, FF, CR and Ctrl-Z; a NUL ends a name or a value; a section name
+// runs to the last "]" of its line. A file with a byte order mark (UTF-8, UTF-16) is read as
+// text in the program's code page and written back in its own encoding with its mark.
 //
 // Reads see the file as it was when the object was made (or as this object last wrote it).
 // Each write starts again from the file as it is on disk, so that lines changed by someone else
@@ -19,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "settings/CodePage.h"
+#include "settings/ProfileEncoding.h"
 #include "settings/ShortDate.h"
 
 namespace quillet {
@@ -30,6 +35,9 @@ class ProfileFile {
 public:
     // Reads the file when it exists; a missing file reads as empty.
     explicit ProfileFile(std::filesystem::path file);
+    // The same, with the texts of Unicode files converted through `codePage` (which must outlive
+    // the object) rather than the program's own.
+    ProfileFile(std::filesystem::path file, const CodePage& codePage);
 
     const std::filesystem::path& path() const { return file_; }
 
@@ -77,17 +85,26 @@ private:
         std::vector<KeyRef> keys;
     };
 
+    // Section and key names here are as the text holds them (see AskedName).
     const SectionIndex& FindSection(const std::string& section) const;
     std::optional<std::string_view> FindValue(const std::string& section, const std::string& key) const;
-    void Adopt(std::string text);
+    void Adopt(std::string bytes);
+    void Adopt(ProfileText text);
+    std::string ToText(std::string_view programText, ProfileEncoding encoding) const;
+    std::string FromText(std::string_view text) const;
+    std::string AskedName(const std::string& name) const;
+    void SetValue(ProfileText& text, const std::string& section, const std::string& key,
+                  const std::string& value) const;
     std::string FullPath() const;
     std::string ReadCurrent() const;
-    void Store(std::string updated);
+    void Store(ProfileText updated);
 
     std::filesystem::path file_;
-    std::string text_; // the file's bytes, unchanged
+    const CodePage* codePage_ = &ProgramCodePage();
+    ProfileEncoding encoding_ = ProfileEncoding::CodePage;
+    std::string text_; // the file's bytes unchanged, or a Unicode file's text as UTF-8
     bool batching_ = false;
-    std::optional<std::string> pending_; // the batch's text, once its first write has read the file
+    std::optional<ProfileText> pending_; // the batch's text, once its first write has read the file
     mutable std::unordered_map<std::string, SectionIndex> sections_; // by lower-case name
 };
 

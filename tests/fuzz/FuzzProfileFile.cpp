@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/EngineCatalog.h"
+#include "settings/ProfileEncoding.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsStore.h"
 #include "settings/ShortDate.h"
@@ -29,10 +30,15 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// What a value written by the profile writer reads back as.
-std::string AsReadBack(std::string value) {
+// What a value written by the profile writer reads back as: up to a NUL, line breaks as blanks,
+// and in a UTF-16 file what UTF-16 can hold.
+std::string AsReadBack(std::string value, ProfileEncoding encoding) {
+    value.resize(std::min(value.size(), value.find('\0')));
     std::replace(value.begin(), value.end(), '\r', ' ');
     std::replace(value.begin(), value.end(), '\n', ' ');
+    if (encoding == ProfileEncoding::Utf16Le || encoding == ProfileEncoding::Utf16Be) {
+        value = DecodeProfileText(EncodeProfileText(value, encoding)).text;
+    }
     if (value.size() > ProfileValueLimit) value.resize(ProfileValueLimit);
     return value;
 }
@@ -49,8 +55,11 @@ std::map<std::string, std::string> SectionContent(const ProfileFile& file, const
         QUILLET_FUZZ_CHECK(seen.insert(Lower(key)).second); // each key listed once
         used += key.size() + 1;
         const std::string value = file.ReadString(section, key, Missing);
-        QUILLET_FUZZ_CHECK(value != Missing); // a listed key has a value, if only the empty one
-        QUILLET_FUZZ_CHECK(value.size() <= ProfileValueLimit);
+        // A listed key has a value, if only the empty one; except a name that a NUL cut after a
+        // blank ("k \0=v" lists "k "): names asked for are taken without blanks, as on Windows.
+        const bool endsInBlank = std::string_view(" \t\v\f\r\x1A").find(key.back()) != std::string_view::npos;
+        QUILLET_FUZZ_CHECK(value != Missing || endsInBlank);
+        QUILLET_FUZZ_CHECK(value == Missing || value.size() <= ProfileValueLimit);
         QUILLET_FUZZ_CHECK(value.find_first_of("\r\n") == std::string::npos);
         (void)file.ReadInteger(section, key, 0);
         (void)file.ReadBool(section, key, false);
@@ -138,8 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SavedEngine back = LoadSavedEngine(*view);
         QUILLET_FUZZ_CHECK(back.engine == engine);
         if (engine == engine::Custom) {
-            QUILLET_FUZZ_CHECK(back.customURL == AsReadBack(customURL));
-            QUILLET_FUZZ_CHECK(back.btnHint == AsReadBack(btnHint));
+            const ProfileEncoding encoding = DecodeProfileText(std::string(text)).encoding;
+            QUILLET_FUZZ_CHECK(back.customURL == AsReadBack(customURL, encoding));
+            QUILLET_FUZZ_CHECK(back.btnHint == AsReadBack(btnHint, encoding));
         }
         // Saving the settings leaves the custom engines alone.
         QUILLET_FUZZ_CHECK(SectionContent(*view, CustomEnginesSection) == engines);

@@ -48,8 +48,9 @@ TEST(BadInput, NulBytes) {
     const std::string text("[S]\nk=a\0b\n\0\0\0\nj=2\n[T\0]\nx=1\n", 27);
     TempFolder::Write(path, text);
     ProfileFile f(path);
-    EXPECT_EQ(f.ReadString("S", "k", "d"), std::string("a\0b", 3));
+    EXPECT_EQ(f.ReadString("S", "k", "d"), "a") << "a NUL ends the value";
     EXPECT_EQ(f.ReadString("S", "j", "d"), "2");
+    EXPECT_EQ(f.ReadString("T", "x", "d"), "1") << "a NUL ends the section name";
     EXPECT_EQ(f.ReadString(std::string("T\0", 2), "x", "d"), "1");
     EXPECT_EQ(f.ReadSectionKeys("S"), (std::vector<std::string>{"k", "j"}));
     f.WriteString("S", "j", "3");

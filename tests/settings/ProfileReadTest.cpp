@@ -12,6 +12,7 @@ namespace quillet {
 namespace {
 
 using test::TempFolder;
+using namespace std::string_literals;
 
 ProfileFile Load(const TempFolder& dir, const std::string& text) {
     const auto path = dir / "test.ini";
@@ -80,7 +81,30 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"non-ASCII names match exactly", "[S]\n\xC9t\xE9=1\n", "S", "\xC9t\xE9", "1"},
         StringCase{"first key of a duplicate wins", "[S]\nk=1\nK=2\n", "S", "k", "1"},
         StringCase{"first section of a duplicate wins", "[S]\nk=1\n[s]\nk=2\nj=3\n", "S", "k", "1"},
-        StringCase{"later duplicate section is not searched", "[S]\nk=1\n[s]\nj=3\n", "S", "j", "DEF"}),
+        StringCase{"later duplicate section is not searched", "[S]\nk=1\n[s]\nj=3\n", "S", "j", "DEF"},
+        // A NUL ends a name or a value; blanks before it stay part of the name.
+        StringCase{"NUL tail of a value", "[S]\nk=12\0\0\0"s, "S", "k", "12"},
+        StringCase{"NUL inside a value", "[S]\nk=a\0b\n"s, "S", "k", "a"},
+        StringCase{"quotes up to the NUL", "[S]\nk=\"a\"\0junk\n"s, "S", "k", "a"},
+        StringCase{"NUL ends a key name", "[S]\nAlt\0=0\n"s, "S", "Alt", "0"},
+        StringCase{"blank before the NUL stays in the name", "[S]\nAlt \0=0\n"s, "S", "Alt", "DEF"},
+        StringCase{"NUL ends a section name", "[Hot\0key]\nk=1\n"s, "Hot", "k", "1"},
+        StringCase{"NUL-only name is no key", "[S]\n\0=1\n"s, "S", "", "DEF"},
+        // Blanks: space, tab, VT, FF, CR, Ctrl-Z; nothing else.
+        StringCase{"VT FF and Ctrl-Z around name and value", "[S]\n\v\fk\x1A=\x1A\fv\v\n", "S", "k", "v"},
+        StringCase{"Ctrl-Z at the end of the file", "[S]\r\nWin=0\x1A", "S", "Win", "0"},
+        StringCase{"form feed before a name", "[S]\n\fCtrl=0\n", "S", "Ctrl", "0"},
+        StringCase{"blanks inside the brackets", "[\f S\x1A]\nk=v\n", "S", "k", "v"},
+        StringCase{"CR inside a line ends it", "[S]\nk=v\rj=w\n", "S", "j", "w"},
+        StringCase{"no-break space is no blank", "[S]\n\xA0k=1\n", "S", "k", "DEF"},
+        StringCase{"asked names are taken without blanks", "[S]\nk=1\n", " S\t", "\fk ", "1"},
+        // A section name runs to the last "]" of its line.
+        StringCase{"second bracket is part of the name", "[S]]\nk=1\n", "S]", "k", "1"},
+        StringCase{"name with a bracket is not the shorter one", "[S]]\nk=1\n", "S", "k", "DEF"},
+        StringCase{"bracket in the text after the name", "[S] ; a]b\nk=1\n", "S] ; a", "k", "1"},
+        StringCase{"section after one with a second bracket", "[S]]\nk=4\n[S]\nk=40\n", "S", "k", "40"},
+        StringCase{"unclosed header is a key line", "[S]\n[T=2\n", "S", "[T", "2"},
+        StringCase{"a bare name hides a later value", "[S]\nk\nk=1\n", "S", "k", "DEF"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // ---- integers -----------------------------------------------------------------------------
@@ -179,6 +203,14 @@ TEST(ReadSectionKeys, NamesInFileOrderSkippingEverythingElse) {
     EXPECT_EQ(f.ReadSectionKeys("SearchEngines"), (std::vector<std::string>{"Zeta", "Alpha", "Mid_1"}));
     EXPECT_TRUE(f.ReadSectionKeys("Missing").empty());
     EXPECT_TRUE(f.ReadSectionKeys("Next").size() == 1);
+}
+
+// The first line of a name decides, for listing as for reading: a bare name hides a later value.
+TEST(ReadSectionKeys, BareNameHidesTheKey) {
+    TempFolder dir;
+    const ProfileFile f = Load(dir, "[S]\nk\nK=1\nj=2\nbare\n");
+    EXPECT_EQ(f.ReadSectionKeys("S"), (std::vector<std::string>{"j"}));
+    EXPECT_EQ(f.ReadString("S", "K", "DEF"), "DEF");
 }
 
 // Names are counted with a NUL each; one that does not fit whole ends the list, even when a

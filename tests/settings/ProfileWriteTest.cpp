@@ -12,6 +12,7 @@ namespace quillet {
 namespace {
 
 using test::TempFolder;
+using namespace std::string_literals;
 
 struct WriteCase {
     const char* label;
@@ -85,7 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"quoted-looking value is quoted again", "[S]\n", "S", "k", "'x'", "[S]\nk=\"'x'\"\n"},
         WriteCase{"inner quotes left alone", "[S]\n", "S", "k", "a \"b\" c", "[S]\nk=a \"b\" c\n"},
         WriteCase{"value with an equals sign", "[S]\n", "S", "k", "http://x/?q=*&a=b",
-                  "[S]\nk=http://x/?q=*&a=b\n"}),
+                  "[S]\nk=http://x/?q=*&a=b\n"},
+        WriteCase{"key ended by a NUL updated in place", "[Hotkey]\nAlt\0=0\n"s, "Hotkey", "Alt", "1",
+                  "[Hotkey]\nAlt\0=1\n"s},
+        WriteCase{"NUL tail of a value replaced with it", "[Q]\nnumSearches=12\0\0"s, "Q", "numSearches", "13",
+                  "[Q]\nnumSearches=13"},
+        WriteCase{"form feed before the name kept", "[Hotkey]\n\fCtrl=0\n", "Hotkey", "Ctrl", "1",
+                  "[Hotkey]\n\fCtrl=1\n"},
+        WriteCase{"Ctrl-Z after the value kept", "[Hotkey]\r\nWin=0\x1A", "Hotkey", "Win", "1",
+                  "[Hotkey]\r\nWin=1\x1A"},
+        WriteCase{"section whose header has a second bracket is another one",
+                  "[QuilletBar]]\nnumSearches=4\n[QuilletBar]\nnumSearches=40\n", "QuilletBar", "numSearches", "41",
+                  "[QuilletBar]]\nnumSearches=4\n[QuilletBar]\nnumSearches=41\n"},
+        WriteCase{"bare name given its value in place", "[S]\n  k  \nj=1\n", "S", "k", "2", "[S]\n  k=2  \nj=1\n"},
+        WriteCase{"section name with a bracket", "[S]\n", "a]b", "k", "v", "[S]\n[a]b]\nk=v\n"},
+        WriteCase{"value with a VT at its end is quoted", "[S]\n", "S", "k", "a\v", "[S]\nk=\"a\v\"\n"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 TEST(ProfileWrite, LineBreaksInAValueCannotAddLines) {
@@ -209,11 +224,21 @@ TEST(ProfileWrite, NamesThatCannotBeWrittenAreRefused) {
     const auto path = dir / "test.ini";
     ProfileFile f(path);
     for (const auto& [section, key] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"S", "a=b"}, {"S", ""}, {"", "k"}, {"S]", "k"}, {"S", "k\n"}, {"S\r", "k"}, {"S", " k"}, {"S ", "k"},
-             {"S", ";k"}, {"S", "[k"}}) {
+             {"S", "a=b"}, {"S", ""}, {"", "k"}, {"S", "k\n"}, {"S\r", "k"}, {"S", " k"}, {"S ", "k"},
+             {"S", ";k"}, {"S", "[k"}, {"S", "\fk"}, {"S\x1A", "k"}}) {
         EXPECT_THROW(f.WriteString(section, key, "v"), std::invalid_argument) << section << "/" << key;
     }
+    EXPECT_THROW(f.WriteString("S", "k\0x"s, "v"), std::invalid_argument) << "a NUL would end the name";
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// What follows a NUL could never be read back: it is not written.
+TEST(ProfileWrite, ValueEndsAtANul) {
+    TempFolder dir;
+    const auto path = dir / "test.ini";
+    ProfileFile f(path);
+    f.WriteString("S", "k", "a\0b"s);
+    EXPECT_EQ(TempFolder::Read(path), "[S]\nk=a\n");
 }
 
 } // namespace
