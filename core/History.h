@@ -48,7 +48,8 @@ private:
     int cursor_ = 0;
 };
 
-// The file format, exposed for tests and fuzzing.
+// The file format, exposed for tests and fuzzing. CR, LF and NUL inside an entry are written as
+// spaces: the file stays one entry per line, as every reader of it expects.
 HistoryList ParseHistory(std::string_view bytes);
 std::string SerializeHistory(const HistoryList& list, std::size_t limit);
 

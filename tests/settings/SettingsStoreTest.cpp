@@ -237,10 +237,23 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"hex hotkey", "hotkeyIndex=0x0A", "Hotkey", With([](Settings& s) { s.hotkeyIndex = 10; }),
                   "hotkeyIndex=10"},
         FieldCase{"word hotkey", "hotkeyIndex=ten", "Hotkey", Defaults(), "hotkeyIndex=18"},
-        FieldCase{"negative hotkey kept", "hotkeyIndex=-3", "Hotkey", With([](Settings& s) { s.hotkeyIndex = -3; }),
-                  "hotkeyIndex=-3"},
-        FieldCase{"huge hotkey kept", "hotkeyIndex=100000", "Hotkey",
-                  With([](Settings& s) { s.hotkeyIndex = 100000; }), "hotkeyIndex=100000"},
+        // A letter number outside A to Z falls back to S, as a word does: no key code or caption
+        // letter is ever computed from it.
+        FieldCase{"negative hotkey", "hotkeyIndex=-3", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"hotkey past Z", "hotkeyIndex=26", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"huge hotkey", "hotkeyIndex=100000", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"largest hotkey", "hotkeyIndex=2147483647", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"smallest hotkey", "hotkeyIndex=-2147483648", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"hotkey A", "hotkeyIndex=0", "Hotkey", With([](Settings& s) { s.hotkeyIndex = 0; }),
+                  "hotkeyIndex=0"},
+        FieldCase{"hotkey Z", "hotkeyIndex=25", "Hotkey", With([](Settings& s) { s.hotkeyIndex = 25; }),
+                  "hotkeyIndex=25"},
+        // The estimate keeps what the Options dialog can store (a negative number typed and
+        // confirmed with Enter); the counters wrap by design.
+        FieldCase{"negative estimate kept", "secsSavedPerSearch=-5", "QuilletBar",
+                  With([](Settings& s) { s.secsSavedPerSearch = -5; }), "secsSavedPerSearch=-5"},
+        FieldCase{"largest total kept", "totalSecsSaved=2147483647", "QuilletBar",
+                  With([](Settings& s) { s.totalSecsSaved = 2147483647; }), "totalSecsSaved=2147483647"},
         FieldCase{"boolean two", "KeepHistory=2", "QuilletBar", Defaults(), "KeepHistory=1"},
         FieldCase{"boolean junk", "Ctrl=yes", "Hotkey", Defaults(), "Ctrl=0"},
         FieldCase{"counter overflow", "numSearches=99999999999", "QuilletBar", Defaults(), "numSearches=0"},
