@@ -108,6 +108,15 @@ void History::SaveHistory() noexcept {
     }
 }
 
+bool History::SaveRecentHistory() const noexcept {
+    try {
+        WriteFileAtomically(file_, SerializeHistory(list_, SavedHistoryLimit));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 void History::ClearHistory() {
     list_.clear();
     try {

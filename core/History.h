@@ -34,6 +34,11 @@ public:
     // Trims to the 20 newest and replaces the file atomically; any failure is swallowed.
     void SaveHistory() noexcept;
 
+    // After a search: the 20 newest replace the file atomically, in the same format, so a crash
+    // or a lost display keeps them; the list in memory stays whole for this run's recall.
+    // Returns false when the file could not be written (the previous one stays whole).
+    bool SaveRecentHistory() const noexcept;
+
     // Empties the list and writes an empty file at once; historyCursor is left as it is.
     // Throws AppError "Cannot create file <path>" when the file cannot be written.
     void ClearHistory();

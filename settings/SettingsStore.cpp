@@ -79,4 +79,16 @@ void SaveSettings(ProfileFile& file, const Settings& settings, EngineIndex engin
     }
 }
 
+void SaveCounters(ProfileFile& file, const Settings& settings) {
+    file.BeginBatch();
+    try {
+        file.WriteInteger(BarSection, "numSearches", settings.numSearches);
+        file.WriteInteger(BarSection, "totalSecsSaved", settings.totalSecsSaved);
+        file.CommitBatch();
+    } catch (...) {
+        file.DiscardBatch();
+        throw;
+    }
+}
+
 } // namespace quillet

@@ -211,6 +211,29 @@ TEST(History, SaveKeepsTheTwentyNewestAndTheNextStartShowsThem) {
     EXPECT_EQ(next.historyCursor(), 0);
 }
 
+// After each search: the file holds the 20 newest, the run still recalls all of them.
+TEST(History, SaveRecentHistoryKeepsTheListInMemoryWhole) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    History h(file);
+    h.LoadHistory();
+    for (int i = 24; i >= 0; --i) {
+        h.RecordSearch("q" + std::to_string(i)); // q0 newest
+        ASSERT_TRUE(h.SaveRecentHistory());
+    }
+    std::string expected;
+    for (int i = 0; i < 20; ++i) expected += "q" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(TempFolder::Read(file), expected);
+    EXPECT_EQ(h.entries().size(), 25u);
+    EXPECT_EQ(h.entries().back(), "q24");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+
+    History inAFile(folder / "history.dat" / "history.dat");
+    inAFile.RecordSearch("x");
+    EXPECT_FALSE(inAFile.SaveRecentHistory());
+    EXPECT_EQ(TempFolder::Read(file), expected);
+}
+
 TEST(History, SaveFailureIsSwallowedAndLeavesNothingBehind) {
     TempFolder folder;
     TempFolder::Write(folder / "file", "x");

@@ -278,6 +278,46 @@ TEST(SettingsStore, SavedEngineIsReadAsWritten) {
     }
 }
 
+// After a search only the counters are written; whatever else the file holds stays as it was.
+TEST(SettingsStore, SaveCountersWritesTheTwoCountersOnly) {
+    TempFolder dir;
+    const std::string before = "; kept\n[Hotkey]\nhotkeyIndex=3\n[QuilletBar]\nnumSearches=4\nKeepHistory=0\n"
+                               "secsSavedPerSearch=9\n[Other]\nx=y\n";
+    TempFolder::Write(dir / "settings.ini", before);
+    ProfileFile file = OpenSettings(dir.path());
+    Settings s = LoadSettings(file, Us, Today);
+    s.numSearches = 5;
+    s.totalSecsSaved = -2147483647 - 1; // wrapped
+    s.hotkeyIndex = 7;                   // not a counter: not written
+    SaveCounters(file, s);
+    EXPECT_EQ(TempFolder::Read(dir / "settings.ini"),
+              "; kept\n[Hotkey]\nhotkeyIndex=3\n[QuilletBar]\nnumSearches=5\nKeepHistory=0\n"
+              "secsSavedPerSearch=9\ntotalSecsSaved=-2147483648\n[Other]\nx=y\n");
+    const Settings again = LoadSettings(OpenSettings(dir.path()), Us, Today);
+    EXPECT_EQ(again.numSearches, 5);
+    EXPECT_EQ(again.totalSecsSaved, -2147483647 - 1);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(SettingsStore, SaveCountersCreatesAMissingFileAndReportsAnUnwritableOne) {
+    TempFolder dir;
+    ProfileFile file = OpenSettings(dir.path());
+    Settings s = Defaults();
+    s.numSearches = 1;
+    s.totalSecsSaved = 6;
+    SaveCounters(file, s);
+    EXPECT_EQ(TempFolder::Read(dir / "settings.ini"), "[QuilletBar]\nnumSearches=1\ntotalSecsSaved=6\n");
+
+    TempFolder::Write(dir / "plain", "x");
+    ProfileFile inAFile = OpenSettings(dir / "plain");
+    try {
+        SaveCounters(inAFile, s);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "plain" / "settings.ini").string());
+    }
+}
+
 // A save that cannot write stops at its first key and reports the file.
 TEST(SettingsStore, UnwritableFileStopsTheSave) {
     TempFolder dir;
