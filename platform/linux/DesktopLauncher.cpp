@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QProcess>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "core/OpenRule.h"
 #include <system_error>
@@ -70,6 +74,33 @@ bool DesktopLauncher::SpawnDetached(const QString& program, const QStringList& a
 
 DesktopLauncher::DesktopLauncher(QDBusConnection bus, Spawn spawn) : bus_(std::move(bus)), spawn_(std::move(spawn)) {}
 
+DesktopLauncher::DesktopLauncher(BusFactory bus, Spawn spawn)
+    : busFactory_(std::move(bus)), bus_(QString()), spawn_(std::move(spawn)) {}
+
+QDBusConnection& DesktopLauncher::Bus() {
+    if (busFactory_) {
+        bus_ = busFactory_();
+        busFactory_ = nullptr;
+    }
+    return bus_;
+}
+
+QDBusConnection DesktopLauncher::SessionBusWithin(int timeoutMs, const BusFactory& join) {
+    // Joining sends Hello and waits for the answer, up to 25 s with a bus that accepts the
+    // connection and says nothing. The thread may stay blocked after we stop waiting; its
+    // connection is then simply not used.
+    auto joined = std::make_shared<std::promise<QDBusConnection>>();
+    std::future<QDBusConnection> connection = joined->get_future();
+    try {
+        std::thread([joined, join] { joined->set_value(join()); }).detach();
+    } catch (const std::system_error&) {
+        return QDBusConnection(QString());
+    }
+    if (connection.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
+        return QDBusConnection(QString());
+    return connection.get();
+}
+
 void DesktopLauncher::OpenTarget(const std::string& target) {
     if (const auto address = AddressToOpen(target)) spawn_(UrlOpener, {QString::fromLocal8Bit(*address)});
 }
@@ -85,7 +116,8 @@ void DesktopLauncher::RevealFile(const std::string& path) {
     const Spawn spawn = spawn_;
     const QString folder = QString::fromLatin1(FileUri(file.parent_path().string()));
     const auto openFolder = [spawn, folder] { spawn(UrlOpener, {folder}); };
-    if (!bus_.isConnected()) {
+    QDBusConnection& bus = Bus();
+    if (!bus.isConnected()) {
         openFolder();
         return;
     }
@@ -94,7 +126,7 @@ void DesktopLauncher::RevealFile(const std::string& path) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QString::fromLatin1(FileUri(file.string()))} << QString();
     // Asynchronous: a file manager that is slow to start must not freeze the bar.
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, RevealTimeoutMs));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, RevealTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolder](QDBusPendingCallWatcher* w) {
         if (w->isError()) openFolder();
         w->deleteLater();

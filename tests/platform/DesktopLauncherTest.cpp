@@ -11,7 +11,13 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace quillet {
 namespace {
@@ -74,6 +80,65 @@ TEST(DesktopLauncher, NoControlCharacterReachesTheOpener) {
     ASSERT_EQ(spawned.calls.size(), 2u);
     EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", "http://www.example.com%0Afile:///etc/passwd"}));
     EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", "http://a%09b%1B%7F%0Bc"}));
+}
+
+// A bus address that takes connections and never says a word, as a hung session bus.
+class SilentBus {
+public:
+    explicit SilentBus(const std::filesystem::path& socket) : path_(socket) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 16) == 0;
+    }
+    ~SilentBus() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+    bool ok() const { return ok_; }
+    QString address() const { return QStringLiteral("unix:path=") + QString::fromStdString(path_.string()); }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+// Opening an address or a document never waits on the session bus; the first reveal joins it.
+TEST(DesktopLauncher, OnlyARevealJoinsTheBus) {
+    Spawned spawned;
+    int joins = 0;
+    DesktopLauncher launcher(DesktopLauncher::BusFactory([&] {
+        ++joins;
+        return NoBus();
+    }), spawned.spawn());
+    launcher.OpenTarget("www.example.com");
+    launcher.OpenDocument("/opt/quillet/readme.txt");
+    EXPECT_EQ(joins, 0);
+    launcher.RevealFile("/opt/quillet/readme.txt");
+    launcher.RevealFile("/opt/quillet/engines.ini");
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(spawned.calls.size(), 4u) << "both reveals fell back to the folder";
+}
+
+// A bus that does not answer is taken as none, within the bound, and the reveal opens the folder.
+TEST(DesktopLauncher, SilentBusIsTakenAsNone) {
+    TempFolder folder;
+    SilentBus silent(folder / "bus");
+    ASSERT_TRUE(silent.ok()) << "could not listen on " << (folder / "bus") << ": " << std::strerror(errno);
+    const QString address = silent.address();
+    const auto joinSilent = [address] { return QDBusConnection::connectToBus(address, QStringLiteral("silent")); };
+    EXPECT_FALSE(DesktopLauncher::SessionBusWithin(100, joinSilent).isConnected());
+
+    Spawned spawned;
+    DesktopLauncher launcher(DesktopLauncher::BusFactory([&] { return DesktopLauncher::SessionBusWithin(100, joinSilent); }),
+                             spawned.spawn());
+    test::WriteFile(folder / "found.txt", "x");
+    launcher.RevealFile((folder / "found.txt").string());
+    ASSERT_EQ(spawned.calls.size(), 1u);
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", FolderUri(folder.path())}));
 }
 
 class LauncherInAFolder : public ::testing::Test {
