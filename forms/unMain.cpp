@@ -266,10 +266,26 @@ void TfrmMain::DispatchQuery(ShiftState shift)
         const DispatchResult result =
             quillet::DispatchQuery(input, Settings_, HistoryList_,
                                    DispatchServices{services_.files, services_.registry, services_.launcher});
+        if (result.outcome == DispatchOutcome::Searched)
+            SaveAfterSearch();
         if (result.hideBar)
             HideBar();
     } catch (const std::exception& error) {
         ShowErrorBox(c_.boxes, error);
+    }
+}
+
+void TfrmMain::SaveAfterSearch() noexcept
+{
+    // An unreadable history.dat is kept as it is, as at exit.
+    if (historyLoaded_ && Settings_.KeepHistory)
+        HistoryList_.SaveRecentHistory();
+    try {
+        if (!settingsFile_)
+            settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
+        SaveCounters(*settingsFile_, Settings_);
+    } catch (...) {
+        // Said once, by the exit's save of all settings, rather than after every search.
     }
 }
 

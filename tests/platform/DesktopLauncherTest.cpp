@@ -115,7 +115,7 @@ TEST(DesktopLauncher, OnlyARevealJoinsTheBus) {
         return NoBus();
     }), spawned.spawn());
     launcher.OpenTarget("www.example.com");
-    launcher.OpenDocument("/opt/quillet/readme.txt");
+    launcher.OpenDocument("/opt/quillet/readme.txt", ShowMode::Maximized);
     EXPECT_EQ(joins, 0);
     launcher.RevealFile("/opt/quillet/readme.txt");
     launcher.RevealFile("/opt/quillet/engines.ini");
