@@ -1,6 +1,7 @@
 #include "forms/unMain.h"
 
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/DesktopSearch.h"
@@ -281,6 +282,15 @@ void TfrmMain::SaveAfterSearch() noexcept
     if (historyLoaded_ && Settings_.KeepHistory)
         HistoryList_.SaveRecentHistory();
     try {
+        // A first file gets every setting, in the exit's order, so its layout is the one an exit
+        // writes; after that only the counters change between exits.
+        std::error_code ec;
+        const auto file = std::filesystem::path(services_.appDir) / SettingsFileName;
+        const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+        if (ec || fresh) {
+            SaveSettingsFile();
+            return;
+        }
         if (!settingsFile_)
             settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
         SaveCounters(*settingsFile_, Settings_);

@@ -221,7 +221,9 @@ TEST_P(BarEnter, Dispatches)
         EXPECT_EQ(bar.history().entries().front(), sent);
         // On disk at once: a crash or a lost display after it keeps the search.
         EXPECT_EQ(rig.Read("history.dat"), sent + "\r\n");
-        EXPECT_EQ(rig.Read("settings.ini"), "[QuilletBar]\nnumSearches=1\ntotalSecsSaved=6\n");
+        const std::string ini = rig.Read("settings.ini");
+        EXPECT_NE(ini.find("numSearches=1\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("totalSecsSaved=6\n"), std::string::npos) << ini;
     } else {
         EXPECT_FALSE(rig.Exists("history.dat"));
         EXPECT_FALSE(rig.Exists("settings.ini"));
@@ -746,9 +748,10 @@ TEST(BarExit, OkSavesEverythingInOrder)
     EXPECT_TRUE(bar.exitRequested());
     EXPECT_TRUE(rig.window.closed);
     EXPECT_EQ(rig.Read("history.dat"), "fresh\r\nolder\r\n");
-    // The search's counters went to disk with the search; every other setting is written only
-    // when the bar is destroyed, after the loop has ended.
-    EXPECT_EQ(rig.Read("settings.ini"), "[QuilletBar]\nnumSearches=1\ntotalSecsSaved=6\n");
+    // The search went to disk with its counters (a first file gets every setting); the exit
+    // itself writes the settings only when the bar is destroyed, after the loop has ended.
+    const std::string afterSearch = rig.Read("settings.ini");
+    EXPECT_NE(afterSearch.find("numSearches=1\n"), std::string::npos) << afterSearch;
     EXPECT_EQ(rig.log, EventLog{"closed"});
 
     rig.log.clear();
