@@ -267,10 +267,11 @@ void TfrmMain::DispatchQuery(ShiftState shift)
         const DispatchResult result =
             quillet::DispatchQuery(input, Settings_, HistoryList_,
                                    DispatchServices{services_.files, services_.registry, services_.launcher});
-        if (result.outcome == DispatchOutcome::Searched)
-            SaveAfterSearch();
         if (result.hideBar)
             HideBar();
+        // After the hide: the two flushed writes (some 20 ms) do not hold the bar on screen.
+        if (result.outcome == DispatchOutcome::Searched)
+            SaveAfterSearch();
     } catch (const std::exception& error) {
         ShowErrorBox(c_.boxes, error);
     }
