@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/LazyLauncher.h"
+#include "core/BoundedFileProbe.h"
 #include "core/FileProbe.h"
 #include "platform/ClipboardProbe.h"
 #include "platform/Desktop.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv)
     std::unique_ptr<RegistryReader> registry = CreateRegistryReader();
     SysHotKey hotkey(CreateHotKeyBackend());
     std::unique_ptr<ClipboardProbe> clipboard = CreateClipboardProbe();
-    DirectorySearchProbe files;
+    // The typed path's file test runs beside the loop with a deadline: a hung mount is no file.
+    BoundedFileProbe files(std::make_shared<DirectorySearchProbe>());
 
     BarServices services{*launcher,
                          *registry,

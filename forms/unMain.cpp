@@ -1,6 +1,7 @@
 #include "forms/unMain.h"
 
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/DesktopSearch.h"
@@ -268,8 +269,34 @@ void TfrmMain::DispatchQuery(ShiftState shift)
                                    DispatchServices{services_.files, services_.registry, services_.launcher});
         if (result.hideBar)
             HideBar();
+        // After the hide: the two flushed writes (some 20 ms) do not hold the bar on screen.
+        if (result.outcome == DispatchOutcome::Searched)
+            SaveAfterSearch();
     } catch (const std::exception& error) {
         ShowErrorBox(c_.boxes, error);
+    }
+}
+
+void TfrmMain::SaveAfterSearch() noexcept
+{
+    // An unreadable history.dat is kept as it is, as at exit.
+    if (historyLoaded_ && Settings_.KeepHistory)
+        HistoryList_.SaveRecentHistory();
+    try {
+        // A first file gets every setting, in the exit's order, so its layout is the one an exit
+        // writes; after that only the counters change between exits.
+        std::error_code ec;
+        const auto file = std::filesystem::path(services_.appDir) / SettingsFileName;
+        const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+        if (ec || fresh) {
+            SaveSettingsFile();
+            return;
+        }
+        if (!settingsFile_)
+            settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
+        SaveCounters(*settingsFile_, Settings_);
+    } catch (...) {
+        // Said once, by the exit's save of all settings, rather than after every search.
     }
 }
 

@@ -104,6 +104,9 @@ private:
     std::string BarCaption() const;
     // Throws AppError when settings.ini cannot be written.
     void SaveSettingsFile();
+    // After a counted search: the counters and the history on disk at once (a crash or a lost
+    // display keeps them); failures are left for the exit's save to report.
+    void SaveAfterSearch() noexcept;
 
     BarControls c_;
     BarServices services_;

@@ -9,6 +9,7 @@ namespace quillet {
 
 class FontWarmUp {
 public:
+    // Sets the program's locale from the environment first, then starts the thread.
     FontWarmUp();
     // Waits for the thread.
     ~FontWarmUp();

@@ -14,7 +14,7 @@
 namespace quillet {
 
 std::unique_ptr<Launcher> CreateLauncher() {
-    return std::make_unique<DesktopLauncher>(QDBusConnection::sessionBus());
+    return std::make_unique<DesktopLauncher>(DesktopLauncher::BusFactory([] { return DesktopLauncher::SessionBusWithin(); }));
 }
 
 std::unique_ptr<RegistryReader> CreateRegistryReader() {

@@ -2,12 +2,17 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <clocale>
 #include <system_error>
 
 namespace quillet {
 
 FontWarmUp::FontWarmUp()
 {
+    // Set before the thread reads any configuration: the locale is not safe to change while
+    // another thread uses it. The toolkit sets the same locale again as it starts, which then
+    // changes no data the thread reads.
+    std::setlocale(LC_ALL, "");
     try {
         // The toolkit keeps using the configuration this loads as the current one.
         thread_ = std::thread([] { FcInit(); });

@@ -219,6 +219,46 @@ TEST_P(BarEnter, Dispatches)
     ASSERT_EQ(bar.history().entries().size(), c.searched ? 1u : 0u);
     if (c.searched) {
         EXPECT_EQ(bar.history().entries().front(), sent);
+        // On disk at once: a crash or a lost display after it keeps the search.
+        EXPECT_EQ(rig.Read("history.dat"), sent + "\r\n");
+        const std::string ini = rig.Read("settings.ini");
+        EXPECT_NE(ini.find("numSearches=1\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("totalSecsSaved=6\n"), std::string::npos) << ini;
+    } else {
+        EXPECT_FALSE(rig.Exists("history.dat"));
+        EXPECT_FALSE(rig.Exists("settings.ini"));
+    }
+}
+
+// Each search is saved as it is made: the 20 newest entries, the counters; with the history off
+// only the counters, and the history file keeps what it had.
+TEST(BarSearchSaved, EachSearchIsOnDiskAtOnce)
+{
+    for (const bool keepHistory : {true, false}) {
+        BarRig rig;
+        rig.Write("settings.ini", std::string("[QuilletBar]\nKeepHistory=") + (keepHistory ? "1" : "0") +
+                                      "\nnumSearches=40\nsecsSavedPerSearch=-5\ntotalSecsSaved=100\n");
+        rig.Write("history.dat", "from before\r\n");
+        rig.Create();
+        for (int i = 1; i <= 25; ++i) {
+            rig.window.Show();
+            rig.edtSearch.SetText("");
+            rig.Type("q" + std::to_string(i));
+            rig.Enter();
+        }
+        const std::string history = rig.Read("history.dat");
+        if (keepHistory) {
+            std::string newest;
+            for (int i = 25; i >= 6; --i)
+                newest += "q" + std::to_string(i) + "\r\n";
+            EXPECT_EQ(history, newest) << "the 20 newest";
+            EXPECT_EQ(rig.bar->history().entries().size(), 26u) << "the run still recalls every entry";
+        } else {
+            EXPECT_EQ(history, "from before\r\n");
+        }
+        EXPECT_EQ(rig.Read("settings.ini"), std::string("[QuilletBar]\nKeepHistory=") + (keepHistory ? "1" : "0") +
+                                                "\nnumSearches=65\nsecsSavedPerSearch=-5\ntotalSecsSaved=-25\n")
+            << "keepHistory=" << keepHistory;
     }
 }
 
@@ -708,8 +748,10 @@ TEST(BarExit, OkSavesEverythingInOrder)
     EXPECT_TRUE(bar.exitRequested());
     EXPECT_TRUE(rig.window.closed);
     EXPECT_EQ(rig.Read("history.dat"), "fresh\r\nolder\r\n");
-    // Settings are written only when the bar is destroyed, after the loop has ended.
-    EXPECT_FALSE(rig.Exists("settings.ini"));
+    // The search went to disk with its counters (a first file gets every setting); the exit
+    // itself writes the settings only when the bar is destroyed, after the loop has ended.
+    const std::string afterSearch = rig.Read("settings.ini");
+    EXPECT_NE(afterSearch.find("numSearches=1\n"), std::string::npos) << afterSearch;
     EXPECT_EQ(rig.log, EventLog{"closed"});
 
     rig.log.clear();

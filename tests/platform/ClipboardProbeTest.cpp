@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -20,10 +21,11 @@ using namespace std::chrono_literals;
 using test::ScopedEnv;
 
 // Far longer than a live owner on an idle machine needs; a hang guard, not a measure.
-constexpr std::chrono::milliseconds Generous{10s};
+constexpr std::chrono::milliseconds Generous{30s};
+// How long xclip may take to own the clipboard on a loaded machine under the sanitizers.
+constexpr std::chrono::seconds OwnerGuard{120};
 
-bool ClipboardOwned(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+bool ClipboardOwned(xcb_connection_t* c) {
     bool owned = false;
     if (xcb_connection_has_error(c) == 0) {
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
@@ -35,7 +37,6 @@ bool ClipboardOwned(const std::string& display) {
         }
         std::free(atom);
     }
-    xcb_disconnect(c);
     return owned;
 }
 
@@ -44,25 +45,42 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server_.ok()) << "Xvfb did not start";
         display_ = std::make_unique<ScopedEnv>("DISPLAY", server_.display());
+        // Held for the whole test: the server resets whenever its last client leaves, and a
+        // program connecting during the reset is turned away.
+        watcher_ = xcb_connect(server_.display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(watcher_), 0) << "set-up: cannot connect to " << server_.display();
     }
 
     // xclip holds the clipboard with `text` until it is stopped.
     void HoldClipboard(const std::string& text) {
         test::WriteFile(folder_ / "text", text);
-        ASSERT_TRUE(owner_.Start({"xclip", "-selection", "clipboard", "-quiet", (folder_ / "text").string()}));
-        for (int i = 0; i < 500 && !ClipboardOwned(server_.display()); ++i) ::usleep(10000);
-        ASSERT_TRUE(ClipboardOwned(server_.display()));
+        ASSERT_TRUE(owner_.Start({"xclip", "-selection", "clipboard", "-quiet", (folder_ / "text").string()}))
+            << "xclip could not be started: " << std::strerror(errno);
+        const auto guard = std::chrono::steady_clock::now() + OwnerGuard;
+        while (!ClipboardOwned(watcher_)) {
+            if (const auto status = owner_.Ended()) {
+                FAIL() << "set-up: xclip ended (exit status " << *status << ", -1 for a signal) before it owned "
+                       << "the clipboard of " << server_.display();
+            }
+            if (std::chrono::steady_clock::now() > guard) {
+                FAIL() << "set-up: xclip (pid " << owner_.pid() << ") still runs but did not own the clipboard of "
+                       << server_.display() << " within " << OwnerGuard.count() << " s";
+            }
+            ::usleep(10000);
+        }
     }
 
     void TearDown() override {
         if (owner_.pid() > 0) ::kill(owner_.pid(), SIGCONT);
         owner_.Stop(SIGTERM);
+        if (watcher_ != nullptr) xcb_disconnect(watcher_);
     }
 
     test::Xvfb server_;
     test::TempFolder folder_;
     std::unique_ptr<ScopedEnv> display_;
     test::Child owner_;
+    xcb_connection_t* watcher_ = nullptr;
 };
 
 TEST_F(ClipboardProbeTest, NobodyHoldingTheClipboardIsAnAnswer) {
@@ -72,7 +90,7 @@ TEST_F(ClipboardProbeTest, NobodyHoldingTheClipboardIsAnAnswer) {
 }
 
 TEST_F(ClipboardProbeTest, ALiveOwnerAnswersEveryTime) {
-    HoldClipboard("a query");
+    ASSERT_NO_FATAL_FAILURE(HoldClipboard("a query"));
     XcbClipboardProbe probe;
     for (int summon = 0; summon < 3; ++summon) {
         probe.Ask();
@@ -83,7 +101,7 @@ TEST_F(ClipboardProbeTest, ALiveOwnerAnswersEveryTime) {
 // A frozen program: no answer within the budget, and the probe returns when the budget ends
 // rather than when the owner wakes up. Once it runs again, the next summon hears from it.
 TEST_F(ClipboardProbeTest, AFrozenOwnerRunsOutTheBudgetAndIsHeardAgainOnceItRuns) {
-    HoldClipboard("a query");
+    ASSERT_NO_FATAL_FAILURE(HoldClipboard("a query"));
     XcbClipboardProbe probe;
     ASSERT_EQ(::kill(owner_.pid(), SIGSTOP), 0);
     probe.Ask();

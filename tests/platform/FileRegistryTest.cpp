@@ -6,6 +6,7 @@
 #include "core/DesktopSearch.h"
 
 #include "TestSupport.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,7 @@ TEST(FileRegistry, DesktopSearchRulesOnTopOfIt) {
 struct BadFile {
     const char* name;
     std::function<void(const std::filesystem::path&)> make;
+    bool unprivileged = false; // permission bits: run as "nobody" when run as root
 };
 
 void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
@@ -159,6 +161,7 @@ class UnusableRegistryFile : public ::testing::TestWithParam<BadFile> {};
 const std::string Valid = "[Software\\Google\\Google Desktop\\API]\nsearch_url = sz:http://x/\n";
 
 TEST_P(UnusableRegistryFile, ReadsAsEmpty) {
+    if (GetParam().unprivileged && !test::AsUnprivilegedUser()) return;
     TempFolder folder;
     const auto file = folder / "registry.ini";
     GetParam().make(file);
@@ -189,10 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file away";
                     ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
                 }},
-        BadFile{"Unreadable", [](const auto& f) {
-                    WriteFile(f, Valid, 0000);
-                    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-                }},
+        BadFile{"Unreadable", [](const auto& f) { WriteFile(f, Valid, 0000); }, true},
         BadFile{"DanglingLink", [](const auto& f) {
                     std::filesystem::create_symlink(f.parent_path() / "nowhere", f);
                 }}),

@@ -5,6 +5,7 @@
 #include "core/AppError.h"
 
 #include "TestSupport.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Blocked {
     const char* name;
     std::function<void(const std::filesystem::path& config)> block;
+    bool unprivileged = false; // permission bits: run as "nobody" when run as root
 };
 
 void PrintTo(const Blocked& b, std::ostream* os) { *os << b.name; }
@@ -110,6 +112,7 @@ void PrintTo(const Blocked& b, std::ostream* os) { *os << b.name; }
 class AutostartBlocked : public RunAtLogon, public ::testing::WithParamInterface<Blocked> {};
 
 TEST_P(AutostartBlocked, FailedWriteRaisesTheErrorText) {
+    if (GetParam().unprivileged && !test::AsUnprivilegedUser()) return;
     GetParam().block(config_);
     if (IsSkipped()) return;
     try {
@@ -132,10 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                     std::filesystem::create_directories(c / "autostart/QuilletBar.desktop/x");
                 }},
         Blocked{"ReadOnlyFolder", [](const auto& c) {
-                    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
                     std::filesystem::create_directories(c / "autostart");
                     ::chmod((c / "autostart").c_str(), 0555);
-                }}),
+                }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunAtLogon, FailedWriteLeavesNothingBehind) {

@@ -79,6 +79,17 @@ int Child::Wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::optional<int> Child::Ended() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == 0) return std::nullopt;
+    pid_ = -1;
+    return r == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+}
+
 void Child::Stop(int signal) {
     if (pid_ <= 0) return;
     ::kill(pid_, signal);

@@ -55,6 +55,8 @@ public:
     pid_t pid() const { return pid_; }
     // Waits for the child to end: its exit status, or -1 when a signal ended it.
     int Wait();
+    // Without waiting: the exit status (-1 for a signal) once the child has ended, else nullopt.
+    std::optional<int> Ended();
     // Sends `signal` and reaps the child.
     void Stop(int signal = SIGTERM);
 

@@ -51,6 +51,28 @@ class ClipboardTest(E2ETestCase):
         bar.summon()
         self.assertTrue(text.startswith(bar.text()))
 
+    def test_line_break_in_a_direct_address_never_reaches_the_opener(self):
+        # Shift+Enter on a clipboard text that holds an address, a control character and a local
+        # target: the opener gets one http address, the control character written as %XX.
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        rows = [
+            ("line feed", "www.example.com\nfile:///etc/passwd", "http://www.example.com%0Afile:///etc/passwd"),
+            ("carriage return", "www.example.com\r/etc/passwd", "http://www.example.com%0D/etc/passwd"),
+            ("escape and tab", "www.example.com\x1b[2J\tx", "http://www.example.com%1B[2J%09x"),
+            ("vertical tab", "www.example.com\x0bfile:///etc/passwd", "http://www.example.com%0Bfile:///etc/passwd"),
+        ]
+        for label, clipboard, expected in rows:
+            with self.case(label):
+                other.activate()
+                self.desktop.set_clipboard(clipboard)
+                bar.summon()
+                opened = bar.search("", shift=True)
+                self.assertEqual([[expected]], opened)
+                for args in opened:
+                    for arg in args:
+                        self.assertFalse(any(ord(c) < 0x20 or ord(c) == 0x7F for c in arg), repr(arg))
+
     def test_clipboard_holding_only_an_image(self):
         bar = self.start_bar()
         other = self.desktop.open_window()

@@ -3,11 +3,14 @@ can be shown, keeps running, and loses nothing that was on disk."""
 
 import os
 import random
+import stat
+import time
 
-from harness import E2ETestCase, google
+from harness import Bar, E2ETestCase, google, wait_until
 from bar_figures import figure, timed_start
 
 MB = 1 << 20
+ERROR_BOX_RE = r"^Quillet$"  # the application title; the bar's own caption is " Quillet (...)"
 
 
 def junk(rng, size, exclude=b""):
@@ -137,3 +140,60 @@ class HostileFilesTest(E2ETestCase):
                 self.assertEqual(value, values.get((section, key)))
         self.assertIn(b"long=" + b"y" * MB, saved, "lines the bar does not own are kept")
         self.assertIn(garbage, saved)
+
+    def test_hotkey_letter_outside_a_to_z(self):
+        # 65 + 2147483647 overflowed once (the sanitizer build ended at start); every letter number
+        # outside A to Z now falls back to S, as a word does.
+        for value in ("2147483647", "-2147483648", "26", "-1"):
+            with self.case(f"hotkeyIndex={value}"):
+                appdir = self.make_appdir({"settings.ini": f"[Hotkey]\r\nhotkeyIndex={value}\r\n"},
+                                          name=f"AppDir{value}")
+                bar = timed_start(self, appdir, f"hotkeyIndex={value}")
+                self.assertEqual(" Quillet (Win + S)", bar.title())
+                self.desktop.open_window(f"Notes {value}")
+                bar.summon("super+s")
+                self.assertEqual(0, bar.exit())
+                self.assertEqual("18", profile_values(bar.read("settings.ini")).get(("Hotkey", "hotkeyindex")))
+
+    def test_fifo_or_device_in_place_of_each_file(self):
+        # A FIFO would block a plain open for good (the lock held, no window); a device would be
+        # read without end. The bar starts with its defaults, says it cannot open history.dat,
+        # searches, and leaves every such file as it found it.
+        def fifo(path):
+            os.mkfifo(path, 0o600)
+
+        def zero(path):
+            os.symlink("/dev/zero", path)
+
+        for label, make, kind in (("FIFOs", fifo, "FIFO"), ("links to /dev/zero", zero, "link")):
+            with self.case(label):
+                appdir = self.make_appdir(name=f"AppDir {kind}")
+                for name in ("settings.ini", "history.dat", "engines.ini"):
+                    make(os.path.join(appdir, name))
+                started = time.monotonic()
+                bar = Bar(self.desktop, appdir).start(wait_shown=False)
+                error = self.desktop.wait_dialog(ERROR_BOX_RE, "the error box for history.dat")
+                figure(f"start-up with {label} for the three files: {time.monotonic() - started:.2f} s "
+                       "to the error box")
+                self.assertEqual(1, len(error), "one error box")
+                self.desktop.key("Return")
+                bar.wait_shown()
+                self.assertEqual(" Quillet (Win + S)", bar.title())
+                other = self.desktop.open_window(f"Notes {kind}")
+                other.activate()
+                bar.summon()
+                self.assertEqual([[google("after%20the%20start")]], bar.search("after the start"))
+                other.activate()
+                bar.summon()
+                box = bar.answer_exit()
+                # The settings cannot be saved over what is not a file: said once, at exit.
+                wait_until(lambda: not self.desktop.viewable(box), "the confirmation to close")
+                self.desktop.wait_dialog(ERROR_BOX_RE, "the error box for settings.ini")
+                self.desktop.key("Return")
+                self.assertEqual(0, bar.wait_exit())
+                for name in ("settings.ini", "history.dat", "engines.ini"):
+                    path = os.path.join(appdir, name)
+                    if kind == "FIFO":
+                        self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), f"{name} is still a FIFO")
+                    else:
+                        self.assertEqual("/dev/zero", os.readlink(path), f"{name} still links to /dev/zero")
