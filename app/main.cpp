@@ -5,12 +5,14 @@
 #include <QPixmapCache>
 #include <QPointer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/LazyLauncher.h"
 #include "core/FileProbe.h"
-#include "platform/ClipboardProbe.h"
+#include "platform/ClipboardReader.h"
 #include "platform/Desktop.h"
 #include "platform/FontWarmUp.h"
 #include "platform/RunAtLogon.h"
@@ -53,6 +55,11 @@ int main(int argc, char** argv)
 
     std::unique_ptr<SingleInstance> instance = CreateSingleInstance();
     if (!instance->Claim()) {
+        if (const std::string problem = instance->ClaimProblem(); !problem.empty()) {
+            // No lock to be had: another copy may run unseen, so this one must not.
+            std::fprintf(stderr, "quillet: not started: %s\n", problem.c_str());
+            return 1;
+        }
         // Another copy runs: wake it, and end without a window.
         QCoreApplication core(argc, argv);
         instance->SendActivation();
@@ -72,7 +79,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Launcher> launcher = std::make_unique<LazyLauncher>(CreateLauncher);
     std::unique_ptr<RegistryReader> registry = CreateRegistryReader();
     SysHotKey hotkey(CreateHotKeyBackend());
-    std::unique_ptr<ClipboardProbe> clipboard = CreateClipboardProbe();
+    std::unique_ptr<ClipboardReader> clipboard = CreateClipboardReader();
     DirectorySearchProbe files;
 
     BarServices services{*launcher,
@@ -88,15 +95,24 @@ int main(int argc, char** argv)
     fonts.Wait();
     auto bar = std::make_unique<TfrmMain>(std::move(services));
     QPointer<TfrmMain> barRef(bar.get());
-    QObject::connect(bar.get(), &TfrmMain::closed, &app, &QCoreApplication::quit);
+    bool barClosed = false;
+    QObject::connect(bar.get(), &TfrmMain::closed, &app, [&barClosed] {
+        barClosed = true;
+        QCoreApplication::quit();
+    });
     instance->Listen([barRef] {
         if (barRef)
             barRef->syshotHotKey(nullptr, 0);
     });
-    WatchSessionEnd([barRef] {
-        if (barRef)
-            barRef->EndSession();
-    });
+    WatchSessionEnd({[barRef] {
+                         if (barRef)
+                             barRef->QueryEndSession();
+                     },
+                     [barRef, &barClosed] {
+                         // Our own Exit ends the loop the same way; the bar is closed by then.
+                         if (barRef && !barClosed)
+                             barRef->EndSession();
+                     }});
 
     // The window icon (three renderings handed to the window manager) is nothing the user waits
     // for: it follows the bar's first paint.

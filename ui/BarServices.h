@@ -8,7 +8,7 @@
 
 namespace quillet {
 
-class ClipboardProbe;
+class ClipboardReader;
 class FileProbe;
 class Launcher;
 class RegistryReader;
@@ -19,8 +19,8 @@ struct BarServices {
     const RegistryReader& registry;
     const FileProbe& files;
     SysHotKey& hotkey;
-    // Asked on each summon before the clipboard is read.
-    ClipboardProbe& clipboard;
+    // Reads the clipboard of other programs on each summon, within a budget.
+    ClipboardReader& clipboard;
     ShortDateFormat dateFormat;
     // The folder every file of the program lives in, with its trailing separator.
     std::string appDir;

@@ -9,13 +9,16 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+
 #include "core/AppError.h"
 #include "core/DesktopSearch.h"
 #include "core/Launcher.h"
 #include "core/QueryDispatch.h"
 #include "core/ReplaceText.h"
 #include "core/UsageStats.h"
-#include "platform/ClipboardProbe.h"
+#include "platform/ClipboardReader.h"
 #include "platform/SysHotKey.h"
 #include "settings/SettingsStore.h"
 #include "ui/EngineButton.h"
@@ -239,6 +242,13 @@ void TfrmMain::FormDestroy()
         return;
     destroyed_ = true;
     Timer1->stop();
+    SaveSettingsAndRunAtLogon();
+    // Released whatever happened above.
+    services_.hotkey.Clear();
+}
+
+void TfrmMain::SaveSettingsAndRunAtLogon()
+{
     try {
         if (!settingsFile_)
             settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
@@ -249,8 +259,14 @@ void TfrmMain::FormDestroy()
     } catch (const std::exception& error) {
         ShowErrorBox(error);
     }
-    // Released whatever happened above.
-    services_.hotkey.Clear();
+}
+
+bool TfrmMain::QueryEndSession()
+{
+    ExitRequested_ = true;
+    SaveSettingsAndRunAtLogon();
+    OnBarClosed();
+    return true;
 }
 
 void TfrmMain::EndSession()
@@ -421,8 +437,8 @@ void TfrmMain::ApplyHotkey()
 void TfrmMain::syshotHotKey(SysHotKey*, int)
 {
     StopTicker();
-    if (Settings_.UseClipboard)
-        services_.clipboard.Ask();
+    if (Settings_.UseClipboard && !QGuiApplication::clipboard()->ownsClipboard())
+        services_.clipboard.Ask(ClipboardMaxBytes());
     show();
     if (Settings_.UseClipboard)
         edtSearch->setText(ClipboardText());
@@ -434,13 +450,34 @@ void TfrmMain::syshotHotKey(SysHotKey*, int)
     activateWindow();
 }
 
-// The clipboard's text, or nothing when its owner does not answer in time: the toolkit would wait
-// seconds for a frozen program, with the bar shown and deaf.
+// Enough UTF-8 for a full box: no character takes more than three bytes per UTF-16 unit.
+std::size_t TfrmMain::ClipboardMaxBytes() const
+{
+    return 3 * static_cast<std::size_t>(edtSearch->maxLength());
+}
+
+// The clipboard's text, no longer than the box holds. Text copied from the bar is its own: the
+// owner is this very thread, which cannot answer while it waits. Another program's text is
+// fetched within the budget and never whole: the toolkit would wait seconds for a frozen program,
+// and read a clipboard of any size to the end.
 QString TfrmMain::ClipboardText()
 {
-    if (!services_.clipboard.Answered(ClipboardAnswerBudget))
-        return {};
-    return TrimControl(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QString text;
+    if (clipboard->ownsClipboard()) {
+        text = clipboard->text(QClipboard::Clipboard);
+    } else if (const std::optional<std::string> fetched = services_.clipboard.Text(ClipboardAnswerBudget)) {
+        text = QString::fromUtf8(*fetched);
+    } else {
+        text = clipboard->text(QClipboard::Clipboard);
+    }
+    text = TrimControl(text);
+    qsizetype length = std::min<qsizetype>(text.size(), edtSearch->maxLength());
+    // Never half a character.
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
+    text.truncate(length);
+    return text;
 }
 
 // ---- Engine menu -----------------------------------------------------------------------------

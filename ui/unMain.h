@@ -65,6 +65,10 @@ public:
     bool FormCloseQuery(); // CanCloseBar
     void OnBarClosed();
     void FormDestroy(); // DestroyBar
+    // The session manager asks to save: marks the exit, saves settings and history, says yes.
+    // The bar goes on running; a logout that is called off leaves it working.
+    bool QueryEndSession();
+    // The session ends: closes for real (the history is saved again on the way).
     void EndSession();
     void HideBar();
 
@@ -124,9 +128,12 @@ private:
     QAction* AddCommandItem(const char* name, const char* caption);
     void StopTicker();
     QString ClipboardText();
+    std::size_t ClipboardMaxBytes() const;
     void DispatchQuery(bool shiftHeld);
     void ShowEngine(EngineIndex index, const std::string& hint);
     QString BarCaption() const;
+    // Settings and the run-at-logon entry, as at the end; errors are shown.
+    void SaveSettingsAndRunAtLogon();
 
     BarServices services_;
     Settings Settings_;

@@ -24,7 +24,7 @@ struct OptionsContext {
     History& history;
     Launcher& launcher;
     std::string appDir;   // with its trailing separator
-    char dateSeparator;   // the locale's, for the searches-since line
+    std::string dateSeparator; // the locale's, whole, for the searches-since line
 };
 
 class TfrmOptions : public QDialog {

@@ -23,7 +23,7 @@ struct BarRig {
     RecordingLauncher launcher{log};
     FakeRegistry registry;
     FakeFileProbe files;
-    FakeClipboardProbe clipboard;
+    FakeClipboardReader clipboard;
     FakeHotKeyBackend* backend = nullptr;
     std::unique_ptr<SysHotKey> hotkey;
     MessageBoxRecorder boxes;

@@ -15,7 +15,7 @@
 #include "core/FileProbe.h"
 #include "core/Launcher.h"
 #include "core/RegistryReader.h"
-#include "platform/ClipboardProbe.h"
+#include "platform/ClipboardReader.h"
 #include "platform/SysHotKey.h"
 #include "ui/stools.h"
 
@@ -59,18 +59,25 @@ public:
     }
 };
 
-// A clipboard owner that answers at once, or (silent) never: the budget each summon waited is kept.
-class FakeClipboardProbe final : public ClipboardProbe {
+// Another program's clipboard: its text, given at once or (silent) never; what each summon asked
+// for is kept.
+class FakeClipboardReader final : public ClipboardReader {
 public:
+    std::string text;
     bool silent = false;
     int asked = 0;
+    std::vector<std::size_t> maxBytes;
     std::vector<std::chrono::milliseconds> budgets;
 
-    void Ask() override { ++asked; }
-    bool Answered(std::chrono::milliseconds budget) override
+    void Ask(std::size_t most) override
+    {
+        ++asked;
+        maxBytes.push_back(most);
+    }
+    std::optional<std::string> Text(std::chrono::milliseconds budget) override
     {
         budgets.push_back(budget);
-        return !silent;
+        return silent ? std::string() : text.substr(0, maxBytes.empty() ? 0 : maxBytes.back());
     }
 };
 

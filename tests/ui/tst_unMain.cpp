@@ -435,35 +435,37 @@ void BarTest::escThenHotkeyShowsStepReached()
 void BarTest::hotkeySummons_data()
 {
     QTest::addColumn<QString>("settingsIni");
-    QTest::addColumn<bool>("clipboardHasText");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<bool>("ownerSilent");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("ownerAsked");
 
-    QTest::newRow("clipboard text, trimmed") << QString() << true << " \t padded query\r\n" << false << "padded query" << 1;
-    QTest::newRow("clipboard without text") << QString() << false << QString() << false << QString() << 1;
+    QTest::newRow("clipboard text, trimmed") << QString() << " \t padded query\r\n" << false << "padded query" << 1;
+    QTest::newRow("clipboard without text") << QString() << QString() << false << QString() << 1;
     // A frozen program holding the clipboard: the bar comes up at once, empty, not after the
     // toolkit's seconds of waiting.
-    QTest::newRow("clipboard owner silent") << QString() << true << "not read" << true << QString() << 1;
-    QTest::newRow("clipboard off keeps the box") << "[QuilletBar]\nUseClipboard=0\n" << true << "ignored" << false << Welcome << 0;
+    QTest::newRow("clipboard owner silent") << QString() << "not read" << true << QString() << 1;
+    QTest::newRow("clipboard off keeps the box") << "[QuilletBar]\nUseClipboard=0\n" << "ignored" << false << Welcome << 0;
+    // No more than the box holds, and no half character where it ends.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    QTest::newRow("longer than the box") << QString() << QString(40000, QLatin1Char('x')) << false
+                                         << QString(32767, QLatin1Char('x')) << 1;
+    QTest::newRow("cut between the halves of a character")
+        << QString() << QString(32766, QLatin1Char('x')) + clef + clef << false << QString(32766, QLatin1Char('x')) << 1;
 }
 
 void BarTest::hotkeySummons()
 {
     QFETCH(QString, settingsIni);
-    QFETCH(bool, clipboardHasText);
     QFETCH(QString, clipboard);
     QFETCH(bool, ownerSilent);
     QFETCH(int, ownerAsked);
     BarRig rig;
     rig.clipboard.silent = ownerSilent;
+    rig.clipboard.text = clipboard.toStdString();
     if (!settingsIni.isEmpty())
         rig.Write("settings.ini", settingsIni.toStdString());
     TfrmMain& bar = rig.Create();
-    QApplication::clipboard()->clear();
-    if (clipboardHasText)
-        QApplication::clipboard()->setText(clipboard);
     QVERIFY(!bar.isVisible());
 
     // The registered hotkey as the system reports it.
@@ -478,6 +480,8 @@ void BarTest::hotkeySummons()
     QCOMPARE(rig.clipboard.budgets.size(), std::size_t(ownerAsked));
     for (const std::chrono::milliseconds budget : rig.clipboard.budgets)
         QCOMPARE(budget, ClipboardAnswerBudget);
+    for (const std::size_t most : rig.clipboard.maxBytes)
+        QCOMPARE(most, std::size_t(3 * 32767));
 }
 
 void BarTest::menuItemsInOrder()

@@ -37,7 +37,7 @@ struct OptionsRig {
 
     std::unique_ptr<TfrmOptions> Open()
     {
-        return std::make_unique<TfrmOptions>(OptionsContext{settings, history, launcher, appDir, '/'});
+        return std::make_unique<TfrmOptions>(OptionsContext{settings, history, launcher, appDir, "/"});
     }
 };
 
@@ -283,7 +283,7 @@ void OptionsTest::clearHistoryFailureShownInErrorBox()
     { std::ofstream(rig.appDir + "blocker") << "a file, not a folder"; }
     History history(rig.appDir + "blocker/history.dat");
     history.RecordSearch("kept in memory only");
-    TfrmOptions dialog(OptionsContext{rig.settings, history, rig.launcher, rig.appDir, '/'});
+    TfrmOptions dialog(OptionsContext{rig.settings, history, rig.launcher, rig.appDir, "/"});
 
     dialog.lnkClearHistoryClick();
 
