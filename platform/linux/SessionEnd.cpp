@@ -31,6 +31,7 @@ extern "C" void OnEndSignal(int) {
 struct Watch {
     SessionEndHandlers handlers;
     bool ended = false;
+    bool saveRequested = false;
     QSocketNotifier* notifier = nullptr;
 
     void End() {
@@ -41,19 +42,22 @@ struct Watch {
     }
 
     void SaveRequest() {
+        saveRequested = true;
         if (!ended && handlers.onSaveRequest) handlers.onSaveRequest();
     }
 };
 
 // The session manager's quit reaches the application as a Quit event, before any window is asked
-// to close: the program ends its own way first.
+// to close: the program ends its own way first. The toolkit posts Quit events of its own (a window
+// closed); only one after a save request, which every end of a session starts with, is the end.
 class QuitFilter final : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) TheWatch().End();
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && TheWatch().saveRequested)
+            TheWatch().End();
         return false;
     }
 };
@@ -91,9 +95,9 @@ void WatchSessionEnd(SessionEndHandlers handlers) {
 
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
         // A save request is not the end: the logout may be called off, or it is only a checkpoint.
+        // (The request to save the session's state alone comes to every program as soon as it
+        // registers: it neither saves nor marks anything here.)
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui,
-                         [](QSessionManager&) { TheWatch().SaveRequest(); });
-        QObject::connect(gui, &QGuiApplication::saveStateRequest, gui,
                          [](QSessionManager&) { TheWatch().SaveRequest(); });
     }
     app->installEventFilter(new QuitFilter(app));
