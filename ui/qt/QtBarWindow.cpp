@@ -21,8 +21,8 @@ QRect Geometry(const layout::Control& control)
 } // namespace
 
 QtBarWindow::QtBarWindow(ClipboardReader& clipboardReader, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    // A tool window's small caption without a close button: the bar is hidden with Esc, ended with Exit.
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       clipboard_(clipboardReader, SearchBoxMaxLength),
       dialogs_(this)
 {
