@@ -1,5 +1,6 @@
 // The bar's window in Qt: its design, and Qt's keys, clicks and closing reaching the form's
 // handlers as the classic key model; focus and the menu's place.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,7 @@ bool FullySelected(const QLineEdit* box)
 class BarWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void screenReadersNameTheBar();
     void builtFromTheDesign();
     void keyCharacters_data();
     void keyCharacters();
@@ -341,6 +343,22 @@ void BarWindowTest::closeOnlyHidesAndExitEndsTheLoop()
     QVERIFY(bar.exitRequested());
     QCOMPARE(closed.count(), 1);
     QVERIFY(!rig.window.isVisible());
+}
+
+void BarWindowTest::screenReadersNameTheBar()
+{
+    QtBarRig rig;
+    rig.Create();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(rig.window.edtSearch);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Search"));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(rig.window.btnEngine);
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Google Search (Click or press F1 to change)"));
+    // The name follows the hint.
+    rig.window.btnEngine->SetHint("WikiPedia Search (Click or press F1 to change)");
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("WikiPedia Search (Click or press F1 to change)"));
 }
 
 QTEST_MAIN(BarWindowTest)

@@ -42,6 +42,7 @@ QtBarWindow::QtBarWindow(ClipboardReader& clipboardReader, QWidget* parent)
             edtSearch->setObjectName(name);
             edtSearch->setGeometry(Geometry(control));
             edtSearch->setMaxLength(SearchBoxMaxLength);
+            edtSearch->setAccessibleName(QStringLiteral("Search"));
         }
     }
 

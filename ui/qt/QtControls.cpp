@@ -1,5 +1,7 @@
 #include "ui/qt/QtControls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -249,7 +251,42 @@ void QtCheckBox::SetChecked(bool checked)
     setChecked(checked);
 }
 
-QtComboBox::QtComboBox(QWidget* parent) : QComboBox(parent) {}
+namespace {
+
+// The toolkit names a drop-down list on Linux after its value ("S"); a screen reader should say
+// what the list is for ("Key") and then its value.
+class AccessibleList final : public QAccessibleWidget {
+public:
+    explicit AccessibleList(QtComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* list = static_cast<const QtComboBox*>(widget());
+        if (t == QAccessible::Name && !list->accessibleName().isEmpty())
+            return list->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return list->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* ListFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("quillet::QtComboBox") && object != nullptr && object->isWidgetType())
+        return new AccessibleList(static_cast<QtComboBox*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+QtComboBox::QtComboBox(QWidget* parent) : QComboBox(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ListFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 void QtComboBox::SetItems(const std::vector<std::string>& items)
 {
