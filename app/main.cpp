@@ -4,13 +4,15 @@
 #include <QCoreApplication>
 #include <QPixmapCache>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/LazyLauncher.h"
 #include "core/BoundedFileProbe.h"
 #include "core/FileProbe.h"
-#include "platform/ClipboardProbe.h"
+#include "platform/ClipboardReader.h"
 #include "platform/Desktop.h"
 #include "platform/FontWarmUp.h"
 #include "platform/RunAtLogon.h"
@@ -54,6 +56,11 @@ int main(int argc, char** argv)
 
     std::unique_ptr<SingleInstance> instance = CreateSingleInstance();
     if (!instance->Claim()) {
+        if (const std::string problem = instance->ClaimProblem(); !problem.empty()) {
+            // No lock to be had: another copy may run unseen, so this one must not.
+            std::fprintf(stderr, "quillet: not started: %s\n", problem.c_str());
+            return 1;
+        }
         // Another copy runs: wake it, and end without a window.
         QCoreApplication core(argc, argv);
         instance->SendActivation();
@@ -73,7 +80,7 @@ int main(int argc, char** argv)
     std::unique_ptr<Launcher> launcher = std::make_unique<LazyLauncher>(CreateLauncher);
     std::unique_ptr<RegistryReader> registry = CreateRegistryReader();
     SysHotKey hotkey(CreateHotKeyBackend());
-    std::unique_ptr<ClipboardProbe> clipboard = CreateClipboardProbe();
+    std::unique_ptr<ClipboardReader> clipboard = CreateClipboardReader();
     // The typed path's file test runs beside the loop with a deadline: a hung mount is no file.
     BoundedFileProbe files(std::make_shared<DirectorySearchProbe>());
 
@@ -92,9 +99,18 @@ int main(int argc, char** argv)
     auto bar = std::make_unique<TfrmMain>(window.Controls(), std::move(services));
     window.Attach(*bar);
     TfrmMain* form = bar.get();
-    QObject::connect(&window, &QtBarWindow::closed, &app, &QCoreApplication::quit);
+    bool barClosed = false;
+    QObject::connect(&window, &QtBarWindow::closed, &app, [&barClosed] {
+        barClosed = true;
+        QCoreApplication::quit();
+    });
     instance->Listen([form] { form->syshotHotKey(nullptr, 0); });
-    WatchSessionEnd([form] { form->EndSession(true); });
+    WatchSessionEnd({[form] { form->QueryEndSession(); },
+                     [form, &barClosed] {
+                         // Our own Exit ends the loop the same way; the bar is closed by then.
+                         if (!barClosed)
+                             form->EndSession(true);
+                     }});
 
     // The window icon (three renderings handed to the window manager) is nothing the user waits
     // for: it follows the bar's first paint.

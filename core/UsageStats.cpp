@@ -40,17 +40,18 @@ std::string FormatDuration(std::int32_t s) {
     return buf;
 }
 
-std::string SearchesSinceText(const Settings& settings, char dateSeparator) {
+std::string SearchesSinceText(const Settings& settings, const std::string& dateSeparator) {
     const std::chrono::year_month_day& d = settings.FirstRunDate;
     const int year = static_cast<int>(d.year());
     const int yy = ((year % 100) + 100) % 100;
-    char date[32];
-    std::snprintf(date, sizeof date, "%02u%c%02u%c%02d", static_cast<unsigned>(d.month()), dateSeparator,
-                  static_cast<unsigned>(d.day()), dateSeparator, yy);
+    char month[8], day[8], yearDigits[8];
+    std::snprintf(month, sizeof month, "%02u", static_cast<unsigned>(d.month()));
+    std::snprintf(day, sizeof day, "%02u", static_cast<unsigned>(d.day()));
+    std::snprintf(yearDigits, sizeof yearDigits, "%02d", yy);
 
     std::string text = settings.numSearches == 1 ? std::string("1 search since ")
                                                  : std::to_string(settings.numSearches) + " searches since ";
-    return text + date;
+    return text + month + dateSeparator + day + dateSeparator + yearDigits;
 }
 
 std::string TimeSavedText(const Settings& settings) {

@@ -13,8 +13,9 @@ void CountSearch(Settings& settings);
 // '0 sec', '1 min 0 sec', '1 hrs 0 min 0 sec', '1 days 1 hrs 1 min 1 sec' ...
 std::string FormatDuration(std::int32_t seconds);
 
-// '2 searches since 12/15/26' with the locale's date separator in place of "/".
-std::string SearchesSinceText(const Settings& settings, char dateSeparator);
+// '2 searches since 12/15/26' with the locale's date separator, whole (any number of bytes, or
+// none), in place of each "/".
+std::string SearchesSinceText(const Settings& settings, const std::string& dateSeparator);
 
 // 'Time Saved: ' + FormatDuration(totalSecsSaved).
 std::string TimeSavedText(const Settings& settings);

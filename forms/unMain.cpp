@@ -417,7 +417,7 @@ void TfrmMain::Options1Click()
     const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
     TfrmOptions dialog(face->Controls(), OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes,
                                                         services_.appDir,
-                                                        std::string(1, services_.dateFormat.separator())});
+                                                        services_.dateFormat.separator()});
     if (face->ShowModal(dialog) != ModalResult::Ok)
         return;
 

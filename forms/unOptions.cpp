@@ -57,8 +57,7 @@ void TfrmOptions::FormCreate()
     c_.chkUseClipboard.SetChecked(s.UseClipboard);
     c_.chkKeepHistory.SetChecked(s.KeepHistory);
 
-    const char separator = context_.dateSeparator.empty() ? '\0' : context_.dateSeparator.front();
-    c_.lblSearches.SetText(SearchesSinceText(s, separator));
+    c_.lblSearches.SetText(SearchesSinceText(s, context_.dateSeparator));
     c_.lblTimeSaved.SetText(TimeSavedText(s));
 
     c_.spinTimePerSearch.SetValue(s.secsSavedPerSearch);

@@ -50,13 +50,18 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-char ShortDateFormat::separator() const {
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%') return pattern[i];
-        if (i + 1 < pattern.size() && pattern[i + 1] == '%') return '%';
-        ++i;
+std::string ShortDateFormat::separator() const {
+    std::string between;
+    bool afterField = false;
+    for (const Token& t : TokensOf(*this)) {
+        if (t.field != Field::Literal) {
+            if (afterField) break;
+            afterField = true;
+        } else if (afterField) {
+            between += t.literal;
+        }
     }
-    return '\0';
+    return between;
 }
 
 bool ShortDateFormat::usable() const { return Tokenize(pattern).has_value(); }

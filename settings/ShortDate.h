@@ -16,8 +16,10 @@ struct ShortDateFormat {
     // are then written and read with DefaultShortDatePattern, so the file still reads back.
     std::string pattern = DefaultShortDatePattern;
 
-    // The first literal character of the pattern ("/" for "%m/%d/%y"); '\0' when there is none.
-    char separator() const;
+    // The whole literal text between the pattern's first two fields, every byte of it: "/" for
+    // "%m/%d/%y", ". " for "%Y. %m. %d.", a multibyte character as it stands; empty when the fields
+    // touch ("%Y%m%d"). An unusable pattern gives the default's "/": dates are written with that one.
+    std::string separator() const;
 
     // Whether `pattern` is one the rules above accept.
     bool usable() const;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace quillet {
 
@@ -130,7 +131,8 @@ void ForgetListeningSocket() { listening.path[0] = '\0'; }
 
 } // namespace
 
-LocalSingleInstance::LocalSingleInstance(std::string folder, const std::string& tag) {
+LocalSingleInstance::LocalSingleInstance(std::string folder, const std::string& tag, std::string folderProblem)
+    : folderProblem_(std::move(folderProblem)) {
     if (!folder.empty()) {
         lockPath_ = folder + "/quillet-" + tag + ".lock";
         socketPath_ = folder + "/quillet-" + tag + ".sock";
@@ -140,19 +142,36 @@ LocalSingleInstance::LocalSingleInstance(std::string folder, const std::string& 
 LocalSingleInstance::~LocalSingleInstance() { Release(); }
 
 bool LocalSingleInstance::Claim() {
+    claimProblem_.clear();
     if (lockFd_ >= 0) return true;
-    // Without a safe place for the lock, a bar that runs beats no bar at all.
-    if (lockPath_.empty()) return true;
-    const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;
+    // Without a lock, every later start would make another bar: better none than two.
+    if (lockPath_.empty()) {
+        claimProblem_ = "no private folder for the lock";
+        if (!folderProblem_.empty()) claimProblem_ += " (" + folderProblem_ + ")";
+        return false;
+    }
+    // O_NOFOLLOW and O_NONBLOCK: a link or a pipe put in its place neither leads elsewhere nor
+    // blocks us.
+    const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        claimProblem_ = "cannot open the lock " + lockPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        ::close(fd);
+        claimProblem_ = "the lock " + lockPath_ + " is not a plain file of ours";
+        return false;
+    }
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int error = errno;
         ::close(fd);
-        return !held;
+        if (error != EWOULDBLOCK) claimProblem_ = "cannot lock " + lockPath_ + ": " + std::strerror(error);
+        return false;
     }
     // The descriptor is close-on-exec: programs we start must not inherit the lock.
     lockFd_ = fd;
@@ -337,7 +356,9 @@ void LocalSingleInstance::Release() {
 }
 
 std::unique_ptr<SingleInstance> CreateSingleInstance() {
-    return std::make_unique<LocalSingleInstance>(UserRuntimeFolder(), SessionTag());
+    std::string problem;
+    std::string folder = UserRuntimeFolder(&problem);
+    return std::make_unique<LocalSingleInstance>(std::move(folder), SessionTag(), std::move(problem));
 }
 
 } // namespace quillet

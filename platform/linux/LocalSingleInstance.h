@@ -25,14 +25,15 @@ public:
     // How long accepting pauses when the system is out of descriptors.
     static constexpr std::chrono::milliseconds RetryAccept{100};
 
-    // `folder` holds the lock and the socket (empty: no safe folder, every copy runs alone);
-    // `tag` names the session.
-    LocalSingleInstance(std::string folder, const std::string& tag);
+    // `folder` holds the lock and the socket; `tag` names the session. An empty folder means no
+    // safe place was found (`folderProblem` says why): Claim then fails, as if another copy ran.
+    LocalSingleInstance(std::string folder, const std::string& tag, std::string folderProblem = {});
     ~LocalSingleInstance() override;
     LocalSingleInstance(const LocalSingleInstance&) = delete;
     LocalSingleInstance& operator=(const LocalSingleInstance&) = delete;
 
     bool Claim() override;
+    std::string ClaimProblem() const override { return claimProblem_; }
     void SendActivation() override;
     void Listen(std::function<void()> onActivation) override;
     void Release() override;
@@ -52,6 +53,8 @@ private:
 
     std::string lockPath_;
     std::string socketPath_;
+    std::string folderProblem_;
+    std::string claimProblem_;
     int lockFd_ = -1;
     int listenFd_ = -1;
     int connections_ = 0;

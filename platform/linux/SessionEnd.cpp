@@ -17,6 +17,9 @@ namespace {
 
 int selfPipe[2] = {-1, -1};
 
+struct Watch;
+Watch& TheWatch();
+
 extern "C" void OnEndSignal(int) {
     const int saved = errno;
     const char byte = 1;
@@ -26,15 +29,36 @@ extern "C" void OnEndSignal(int) {
 }
 
 struct Watch {
-    std::function<void()> onEnd;
+    SessionEndHandlers handlers;
     bool ended = false;
+    bool saveRequested = false;
     QSocketNotifier* notifier = nullptr;
 
     void End() {
         // A second signal or request while the first is being served (or after) changes nothing.
-        if (ended || !onEnd) return;
+        if (ended || !handlers.onEnd) return;
         ended = true;
-        onEnd();
+        handlers.onEnd();
+    }
+
+    void SaveRequest() {
+        saveRequested = true;
+        if (!ended && handlers.onSaveRequest) handlers.onSaveRequest();
+    }
+};
+
+// The session manager's quit reaches the application as a Quit event, before any window is asked
+// to close: the program ends its own way first. The toolkit posts Quit events of its own (a window
+// closed); only one after a save request, which every end of a session starts with, is the end.
+class QuitFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && TheWatch().saveRequested)
+            TheWatch().End();
+        return false;
     }
 };
 
@@ -45,9 +69,9 @@ Watch& TheWatch() {
 
 } // namespace
 
-void WatchSessionEnd(std::function<void()> onEnd) {
+void WatchSessionEnd(SessionEndHandlers handlers) {
     Watch& watch = TheWatch();
-    watch.onEnd = std::move(onEnd);
+    watch.handlers = std::move(handlers);
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || watch.notifier) return;
 
@@ -70,9 +94,13 @@ void WatchSessionEnd(std::function<void()> onEnd) {
     ::sigaction(SIGHUP, &action, nullptr);
 
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
-        // The session manager asks us to save now; the session is ending.
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) { TheWatch().End(); });
+        // A save request is not the end: the logout may be called off, or it is only a checkpoint.
+        // (The request to save the session's state alone comes to every program as soon as it
+        // registers: it neither saves nor marks anything here.)
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui,
+                         [](QSessionManager&) { TheWatch().SaveRequest(); });
     }
+    app->installEventFilter(new QuitFilter(app));
 }
 
 } // namespace quillet

@@ -88,7 +88,7 @@ TEST(CountSearch, CountersWrapAtThirtyTwoBits) {
 struct SinceRow {
     std::int32_t searches;
     year_month_day date;
-    char separator;
+    const char* separator;
     const char* text;
 };
 
@@ -96,13 +96,18 @@ struct SinceRow {
 void PrintTo(const SinceRow& r, std::ostream* os) { *os << r.text; }
 
 const SinceRow Since[] = {
-    {0, 2026y / 12 / 15, '/', "0 searches since 12/15/26"},
-    {1, 2026y / 12 / 15, '/', "1 search since 12/15/26"},
-    {2, 2026y / 12 / 15, '/', "2 searches since 12/15/26"},
-    {-1, 2026y / 12 / 15, '/', "-1 searches since 12/15/26"},
-    {1234, 2005y / 3 / 7, '.', "1234 searches since 03.07.05"},
-    {5, 2000y / 1 / 1, '-', "5 searches since 01-01-00"},
-    {5, 1999y / 10 / 31, '/', "5 searches since 10/31/99"},
+    {0, 2026y / 12 / 15, "/", "0 searches since 12/15/26"},
+    {1, 2026y / 12 / 15, "/", "1 search since 12/15/26"},
+    {2, 2026y / 12 / 15, "/", "2 searches since 12/15/26"},
+    {-1, 2026y / 12 / 15, "/", "-1 searches since 12/15/26"},
+    {1234, 2005y / 3 / 7, ".", "1234 searches since 03.07.05"},
+    {5, 2000y / 1 / 1, "-", "5 searches since 01-01-00"},
+    {5, 1999y / 10 / 31, "/", "5 searches since 10/31/99"},
+    // Separators of more than one byte are kept whole, a missing one leaves the digits together.
+    {3, 2026y / 12 / 15, ". ", "3 searches since 12. 15. 26"},
+    {3, 2026y / 12 / 15, "\xEB\x85\x84 ", "3 searches since 12\xEB\x85\x84 15\xEB\x85\x84 26"},
+    {3, 2026y / 2 / 5, "\xE5\xB9\xB4", "3 searches since 02\xE5\xB9\xB4" "05\xE5\xB9\xB4" "26"},
+    {3, 2026y / 12 / 15, "", "3 searches since 121526"},
 };
 
 class SearchesSinceTable : public ::testing::TestWithParam<SinceRow> {};
@@ -111,7 +116,9 @@ TEST_P(SearchesSinceTable, Formats) {
     Settings s;
     s.numSearches = GetParam().searches;
     s.FirstRunDate = GetParam().date;
-    EXPECT_EQ(SearchesSinceText(s, GetParam().separator), GetParam().text);
+    const std::string text = SearchesSinceText(s, GetParam().separator);
+    EXPECT_EQ(text, GetParam().text);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SearchesSinceTable, ::testing::ValuesIn(Since),

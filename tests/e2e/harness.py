@@ -26,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXE = None
 XCLIENT = None
 FILE_MANAGER = None
+SESSION_MANAGER = None
 ARTEFACTS = None
 
 SCREEN_W, SCREEN_H = 1280, 1024
@@ -159,6 +160,31 @@ class OtherWindow:
         return [tuple(int(v) for v in line.split()[1:]) for line in keys[count:]]
 
 
+class SessionManager:
+    """The session manager of the desktop (quillet_e2e_session_manager): the programs started
+    afterwards register with it, and the test drives the session through it."""
+
+    def __init__(self, desktop):
+        self.process = desktop.spawn([SESSION_MANAGER], name="session manager", log="session-manager.log",
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.output = LineReader(self.process.popen.stdout)
+        address = self.output.wait_for(
+            lambda line: line.split("=", 1)[1] if line.startswith("SESSION_MANAGER=") else None,
+            "the session manager's address")
+        desktop.env["SESSION_MANAGER"] = address
+
+    def send(self, command):
+        self.process.popen.stdin.write((command + "\n").encode())
+        self.process.popen.stdin.flush()
+
+    def count(self, line):
+        return self.output.snapshot().count(line)
+
+    def wait_count(self, line, count, what):
+        """Waits until `line` has been printed `count` times in all."""
+        self.output.wait_for(lambda _: self.count(line) >= count, f"{what} ({line!r} {count} times)")
+
+
 class Desktop:
     """One test's private desktop: Xvfb, openbox, a session bus, the browser and file manager
     stand-ins, and a temporary home. Every process it starts is ended by close()."""
@@ -260,6 +286,10 @@ class Desktop:
         if not address:
             raise RuntimeError("dbus-daemon gave no address; see dbus.log")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def start_session_manager(self):
+        """A session manager for the programs started from now on."""
+        return SessionManager(self)
 
     def start_file_manager(self):
         recorder = self.spawn([FILE_MANAGER, self.file_manager_record], name="file manager",

@@ -22,6 +22,7 @@ def main(doc, add_arguments=None, configure=None):
     parser.add_argument("--exe", required=True, help="the built quillet executable")
     parser.add_argument("--xclient", required=True, help="quillet_e2e_xclient")
     parser.add_argument("--file-manager", required=True, help="quillet_e2e_file_manager")
+    parser.add_argument("--session-manager", help="quillet_e2e_session_manager")
     if add_arguments:
         add_arguments(parser)
     parser.add_argument("--artefacts", required=True, help="where failing tests leave their traces")
@@ -37,6 +38,7 @@ def main(doc, add_arguments=None, configure=None):
     harness.EXE = os.path.abspath(args.exe)
     harness.XCLIENT = os.path.abspath(args.xclient)
     harness.FILE_MANAGER = os.path.abspath(args.file_manager)
+    harness.SESSION_MANAGER = os.path.abspath(args.session_manager) if args.session_manager else None
     harness.ARTEFACTS = os.path.abspath(args.artefacts)
     os.makedirs(harness.ARTEFACTS, exist_ok=True)
 

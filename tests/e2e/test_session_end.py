@@ -1,6 +1,12 @@
-"""The end of the session (SIGTERM) ends the program in order: settings and history are saved."""
+"""The end of the session: SIGTERM ends the program in order, settings and history saved; the
+session manager's save request saves and leaves the bar running, its end ends it."""
 
 from harness import E2ETestCase, parse_profile
+
+
+def counters(bar):
+    values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
+    return values.get("numSearches"), values.get("totalSecsSaved")
 
 
 class SessionEndTest(E2ETestCase):
@@ -13,9 +19,7 @@ class SessionEndTest(E2ETestCase):
             bar.summon()
             bar.search(query)
         self.assertEqual(0, bar.terminate())
-        values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
-        self.assertEqual("2", values.get("numSearches"))
-        self.assertEqual("12", values.get("totalSecsSaved"))
+        self.assertEqual(("2", "12"), counters(bar))
         self.assertEqual(b"two\r\none\r\nfrom an earlier run\r\n", bar.read("history.dat"))
 
     def test_sigterm_while_hidden_after_start(self):
@@ -24,6 +28,68 @@ class SessionEndTest(E2ETestCase):
         self.desktop.key("Escape")
         bar.wait_hidden()
         self.assertEqual(0, bar.terminate())
-        values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
-        self.assertEqual("0", values.get("numSearches"))
+        self.assertEqual("0", counters(bar)[0])
         self.assertEqual(b"", bar.read("history.dat"))
+
+
+class SessionManagerTest(E2ETestCase):
+    """The bar registered with a session manager, as in a desktop session."""
+
+    def start_in_session(self):
+        session = self.desktop.start_session_manager()
+        bar = self.start_bar({"history.dat": "from an earlier run\r\n"})
+        session.wait_count("registered", 1, "the bar to register with the session manager")
+        # Every new client is asked to save its state once; that is no logout.
+        session.wait_count("save done 1", 1, "the first save request to be answered")
+        return session, bar
+
+    def test_logout_called_off_leaves_the_bar_running(self):
+        session, bar = self.start_in_session()
+        other = self.desktop.open_window()
+        bar.summon()
+        with self.case("the first save request is no end"):
+            self.desktop.key("alt+F4")
+            bar.wait_hidden()
+            self.desktop.sync(bar.wid)
+            self.assertTrue(bar.alive(), "Alt+F4 ended the program after the first save request")
+        other.activate()
+        bar.summon()
+        bar.search("before the logout")
+
+        session.send("logout")
+        session.wait_count("save done 1", 2, "the bar to answer the logout's save request")
+        with self.case("saved on the request"):
+            self.assertEqual(("1", "6"), counters(bar))
+            self.assertEqual(b"before the logout\r\nfrom an earlier run\r\n", bar.read("history.dat"))
+        session.send("cancel")
+        session.wait_count("cancelled", 1, "the logout to be called off")
+        self.desktop.sync(bar.wid)
+        self.assertTrue(bar.alive(), "the bar ended although the logout was called off")
+
+        with self.case("the hotkey still summons the bar"):
+            other.activate()
+            bar.summon()
+            bar.search("after the called-off logout")
+            self.assertTrue(bar.alive())
+        with self.case("after a called-off end, closing the bar ends it"):
+            other.activate()
+            bar.summon()
+            self.desktop.key("alt+F4")
+            self.assertEqual(0, bar.wait_exit())
+            self.assertEqual(b"after the called-off logout\r\nbefore the logout\r\nfrom an earlier run\r\n",
+                             bar.read("history.dat"))
+            self.assertEqual(("2", "12"), counters(bar))
+
+    def test_logout_then_the_end_of_the_session(self):
+        session, bar = self.start_in_session()
+        other = self.desktop.open_window()
+        other.activate()
+        bar.summon()
+        bar.search("last search")
+        session.send("logout")
+        session.wait_count("save done 1", 2, "the bar to answer the logout's save request")
+        session.send("die")
+        self.assertEqual(0, bar.wait_exit())
+        session.wait_count("closed", 1, "the bar to leave the session")
+        self.assertEqual(b"last search\r\nfrom an earlier run\r\n", bar.read("history.dat"))
+        self.assertEqual(("1", "6"), counters(bar))

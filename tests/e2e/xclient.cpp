@@ -12,6 +12,13 @@
 //       answers in order with the events it reads, so afterwards it has handled every key event
 //       sent before; the second ping covers toolkits that deliver input one loop pass later.
 //       Exits 1 when an answer does not come within ten seconds.
+//   quillet_e2e_xclient mute-clipboard
+//       Takes the CLIPBOARD, prints "owner" once it holds it, and answers the TARGETS question
+//       (it offers UTF8_STRING and STRING), but never sends the text itself: for every other
+//       request it prints "asked <target>" and stays silent. Runs until it is ended.
+//   quillet_e2e_xclient string-clipboard TEXT
+//       Takes the CLIPBOARD as an owner of older ways: it gives TEXT (bytes as they are, Latin-1)
+//       as STRING only and refuses every other target. Prints "owner" once it holds it.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -191,9 +198,68 @@ int runSync(xcb_window_t window) {
     return 0;
 }
 
+// Mute: TARGETS answered, the text never; otherwise `latin1` is given as STRING, the rest refused.
+int runClipboardOwner(bool mute, const std::string& latin1) {
+    Connection x;
+    const xcb_window_t w = xcb_generate_id(x.c);
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t clipboard = x.atom("CLIPBOARD");
+    const xcb_atom_t targets = x.atom("TARGETS");
+    const xcb_atom_t offered[] = {targets, x.atom("UTF8_STRING"), XCB_ATOM_STRING};
+    xcb_set_selection_owner(x.c, w, clipboard, XCB_CURRENT_TIME);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr), &std::free);
+    if (!owner || owner->owner != w) {
+        std::fprintf(stderr, "could not take the clipboard\n");
+        return 1;
+    }
+    std::printf("owner\n");
+    std::fflush(stdout);
+    while (xcb_generic_event_t* raw = xcb_wait_for_event(x.c)) {
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) continue;
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(raw);
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request->time;
+        notify.requestor = request->requestor;
+        notify.selection = request->selection;
+        notify.target = request->target;
+        const xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
+        if (!mute) {
+            notify.property = XCB_ATOM_NONE; // refused
+            if (request->target == XCB_ATOM_STRING) {
+                setText(x, request->requestor, property, XCB_ATOM_STRING, latin1);
+                notify.property = property;
+            }
+            xcb_send_event(x.c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&notify));
+            xcb_flush(x.c);
+            continue;
+        }
+        if (request->target != targets) {
+            std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
+                xcb_get_atom_name_reply(x.c, xcb_get_atom_name(x.c, request->target), nullptr), &std::free);
+            std::printf("asked %.*s\n", name ? xcb_get_atom_name_name_length(name.get()) : 0,
+                        name ? xcb_get_atom_name_name(name.get()) : "");
+            std::fflush(stdout);
+            continue;
+        }
+        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
+                            sizeof offered / sizeof offered[0], offered);
+        notify.property = property;
+        xcb_send_event(x.c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(x.c);
+    }
+    return 0; // the server went away
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "mute-clipboard") == 0) return runClipboardOwner(true, {});
+    if (argc == 3 && std::strcmp(argv[1], "string-clipboard") == 0) return runClipboardOwner(false, argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) return runWindow(argv[2]);
     if (argc == 3 && (std::strcmp(argv[1], "close") == 0 || std::strcmp(argv[1], "sync") == 0)) {
         const xcb_window_t window = parseWindow(argv[2]);
@@ -203,6 +269,6 @@ int main(int argc, char** argv) {
         }
         return std::strcmp(argv[1], "close") == 0 ? runClose(window) : runSync(window);
     }
-    std::fprintf(stderr, "usage: %s window TITLE | close WINDOW | sync WINDOW\n", argv[0]);
+    std::fprintf(stderr, "usage: %s window TITLE | close WINDOW | sync WINDOW | mute-clipboard | string-clipboard TEXT\n", argv[0]);
     return 2;
 }

@@ -33,6 +33,7 @@ struct BarRig {
     FakeDialogs dialogs;
     std::string appDir = (dir.path() / "").string();
     bool failRunAtLogon = false;
+    ShortDateFormat dateFormat; // the locale's, as the platform gives it
     std::unique_ptr<TfrmMain> bar;
 
     BarRig()
@@ -54,7 +55,7 @@ struct BarRig {
                              registry,
                              files,
                              *hotkey,
-                             ShortDateFormat{},
+                             dateFormat,
                              appDir,
                              FakeExecutable,
                              [this](bool flag, const std::string& path) {

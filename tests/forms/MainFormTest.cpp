@@ -2,6 +2,8 @@
 // the exit, close and session-end paths, and the error boxes.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/DesktopSearch.h"
 #include "core/EngineCatalog.h"
 #include "core/ReplaceText.h"
@@ -626,6 +628,32 @@ TEST(BarOptions, OkAppliesTheHotkeyAndRebuildsTheCustomEngines)
     // Still just before the first separator.
     EXPECT_EQ(rig.popMenu.entries[rig.popMenu.entries.size() - 7].spec.name, "Delta1");
     EXPECT_TRUE(rig.boxes.calls.empty());
+}
+
+// The searches-since line puts the locale's separator, all of it, between month, day and year.
+TEST(BarOptions, TheSearchesLineTakesTheLocalesWholeDateSeparator)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"%m/%d/%y", "2 searches since 12/15/26"},
+        {"%Y. %m. %d.", "2 searches since 12. 15. 26"},
+        {"%Y\xEB\x85\x84 %m\xEC\x9B\x94 %d\xEC\x9D\xBC", "2 searches since 12\xEB\x85\x84 15\xEB\x85\x84 26"},
+        {"%Y%m%d", "2 searches since 121526"},
+    };
+    for (const auto& [pattern, line] : rows) {
+        BarRig rig;
+        rig.dateFormat.pattern = pattern;
+        TfrmMain& bar = rig.Create();
+        bar.settings().numSearches = 2;
+        bar.settings().FirstRunDate =
+            std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::December, std::chrono::day{15}};
+        std::string shown;
+        rig.dialogs.optionsScripts.push_back([&shown](FakeOptionsFace& face, TfrmOptions& form) {
+            shown = face.lblSearches.text;
+            form.btnCancelClick();
+        });
+        rig.ClickMenu("Options1");
+        EXPECT_EQ(shown, line) << pattern;
+    }
 }
 
 TEST(BarOptions, CancelChangesNothing)

@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -417,14 +420,155 @@ TEST(RuntimeFolder, PrivateFolderIsCreatedClosedAndChecked) {
     }
 }
 
-TEST(RuntimeFolder, WithoutASafeFolderEveryCopyRunsAlone) {
-    LocalSingleInstance first("", Tag);
+TEST(RuntimeFolder, WithoutASafeFolderNoCopyRuns) {
+    LocalSingleInstance first("", Tag, "every place was refused");
     LocalSingleInstance second("", Tag);
-    EXPECT_TRUE(first.Claim());
-    EXPECT_TRUE(second.Claim());
+    EXPECT_FALSE(first.Claim());
+    EXPECT_FALSE(second.Claim());
+    EXPECT_NE(first.ClaimProblem().find("every place was refused"), std::string::npos) << first.ClaimProblem();
+    EXPECT_FALSE(second.ClaimProblem().empty());
     first.Listen([] {});
     EXPECT_FALSE(first.Listening());
     EXPECT_FALSE(second.SendActivation(100ms));
+}
+
+// Whatever stands where the lock should be, no copy runs without the lock, and says why; a copy
+// that merely finds the lock held says nothing.
+struct LockSpot {
+    const char* name;
+    std::function<void(const std::string& lock, const std::string& folder)> make;
+    bool rootOnly;
+};
+
+void PrintTo(const LockSpot& spot, std::ostream* os) { *os << spot.name; }
+
+class LockInTheWay : public SingleInstance, public ::testing::WithParamInterface<LockSpot> {};
+
+TEST_P(LockInTheWay, IsRefusedWithAReason) {
+    if (GetParam().rootOnly && ::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    LocalSingleInstance instance(runtime_, Tag);
+    GetParam().make(instance.LockPath(), runtime_);
+    EXPECT_FALSE(instance.Claim());
+    EXPECT_NE(instance.ClaimProblem().find(instance.LockPath()), std::string::npos) << instance.ClaimProblem();
+    instance.Listen([] {});
+    EXPECT_FALSE(instance.Listening());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spots, LockInTheWay,
+    ::testing::Values(
+        LockSpot{"LinkToAFileElsewhere",
+                 [](const std::string& lock, const std::string& folder) {
+                     test::WriteFile(folder + "/elsewhere", "", 0600);
+                     ASSERT_EQ(::symlink((folder + "/elsewhere").c_str(), lock.c_str()), 0);
+                 }, false},
+        LockSpot{"DanglingLink",
+                 [](const std::string& lock, const std::string& folder) {
+                     ASSERT_EQ(::symlink((folder + "/nothing").c_str(), lock.c_str()), 0);
+                 }, false},
+        LockSpot{"Folder", [](const std::string& lock, const std::string&) { ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0); },
+                 false},
+        LockSpot{"Pipe", [](const std::string& lock, const std::string&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+                 false},
+        LockSpot{"FileOfAnotherUser",
+                 [](const std::string& lock, const std::string&) {
+                     test::WriteFile(lock, "", 0666);
+                     ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+                 }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SingleInstance, ALockHeldByAnotherCopyIsNoProblem) {
+    auto first = Primary();
+    LocalSingleInstance second(runtime_, Tag);
+    EXPECT_FALSE(second.Claim());
+    EXPECT_EQ(second.ClaimProblem(), "");
+    first->Release();
+    EXPECT_TRUE(second.Claim());
+    EXPECT_EQ(second.ClaimProblem(), "");
+}
+
+// --- the place for the lock, for a user whose /tmp/quillet-<uid> another account made first
+
+// A user id no account has, per test process, and another for the squatter.
+uid_t SpareUid() { return static_cast<uid_t>(200000 + ::getpid() % 50000 * 2); }
+
+class ForeignTmpFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+        uid_ = SpareUid();
+        squatted_ = "/tmp/quillet-" + std::to_string(uid_);
+        ::rmdir(squatted_.c_str());
+        ASSERT_EQ(::mkdir(squatted_.c_str(), 0777), 0) << squatted_ << ": " << std::strerror(errno);
+        ASSERT_EQ(::chown(squatted_.c_str(), uid_ + 1, uid_ + 1), 0);
+        ::chmod(squatted_.c_str(), 0777);
+        ASSERT_EQ(::chmod(root_.path().c_str(), 0755), 0);
+        // A home of a usual length: a socket's address has little room.
+        char home[] = "/tmp/qhXXXXXX";
+        ASSERT_NE(::mkdtemp(home), nullptr);
+        home_ = home;
+        ASSERT_EQ(::chown(home_.c_str(), uid_, uid_), 0);
+    }
+    void TearDown() override {
+        if (!squatted_.empty()) ::rmdir(squatted_.c_str());
+        if (!home_.empty()) std::filesystem::remove_all(home_);
+    }
+
+    // UserRuntimeFolder() as our user, in a child: "folder\nproblem".
+    std::string FolderAsTheUser() {
+        int out[2];
+        if (::pipe(out) != 0) return "pipe failed";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(out[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid_) != 0 || ::setuid(uid_) != 0) ::_exit(2);
+            std::string problem;
+            const std::string text = UserRuntimeFolder(&problem) + "\n" + problem;
+            const bool written = ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(out[1]);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed, status " + std::to_string(status);
+        return text;
+    }
+
+    test::TempFolder root_;
+    uid_t uid_ = 0;
+    std::string squatted_, home_;
+};
+
+TEST_F(ForeignTmpFolder, TheUsersCacheFolderIsUsedInstead) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv home("HOME", home_);
+    const std::string expected = home_ + "/.cache/quillet";
+    EXPECT_EQ(FolderAsTheUser(), expected + "\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, uid_);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    // Every copy finds the same place again.
+    EXPECT_EQ(FolderAsTheUser(), expected + "\n");
+}
+
+TEST_F(ForeignTmpFolder, NoPlaceAtAllIsExplained) {
+    const std::string closedHome = (root_ / "closed").string();
+    ASSERT_EQ(::mkdir(closedHome.c_str(), 0755), 0); // root's: the user cannot make .cache in it
+    ScopedEnv runtime("XDG_RUNTIME_DIR", (root_ / "missing").string());
+    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv home("HOME", closedHome);
+    const std::string text = FolderAsTheUser();
+    ASSERT_EQ(text.substr(0, 1), "\n") << text;
+    EXPECT_NE(text.find("$XDG_RUNTIME_DIR"), std::string::npos) << text;
+    EXPECT_NE(text.find(squatted_ + " belongs to another user"), std::string::npos) << text;
+    EXPECT_NE(text.find(closedHome + "/.cache/quillet"), std::string::npos) << text;
 }
 
 struct Display {

@@ -157,8 +157,10 @@ Xvfb::Xvfb() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     ::fcntl(fds[1], F_SETFD, 0); // the server writes its display number here
+    // -noreset: a server whose last client leaves starts over, and turns away or stalls whoever
+    // connects meanwhile (a test that checks the server between two of its own clients).
     const bool started = child_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
-                                       "-screen", "0", "640x480x24"},
+                                       "-noreset", "-screen", "0", "640x480x24"},
                                       fds[1]);
     ::close(fds[1]);
     if (started) {

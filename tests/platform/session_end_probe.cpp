@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const char* resume = argc > 1 ? argv[1] : "";
-    quillet::WatchSessionEnd([&] {
+    quillet::WatchSessionEnd({[] {
+        std::printf("save request\n");
+        std::fflush(stdout);
+    }, [&] {
         std::printf("end%s\n", QThread::currentThread() == app.thread() ? " ui" : "");
         std::fflush(stdout);
         // Keep the loop turning, as a message box during the save would: a second signal may land.
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
         std::printf("saved\n");
         std::fflush(stdout);
         app.quit();
-    });
+    }});
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

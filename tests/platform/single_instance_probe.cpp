@@ -4,7 +4,8 @@
 //   first copy:  prints "primary" and "socket <path>", listens, prints "activated" for each
 //                activation, and ends when its standard input closes (or with exit(1) when it
 //                reads "x", as on a lost X server);
-//   other copy:  sends the activation and prints "sent" (delivered) or "unsent".
+//   other copy:  sends the activation and prints "sent" (delivered) or "unsent";
+//   no lock to be had: prints "no lock: " and why, and ends with status 5.
 // The lock and socket go where the program's would: $XDG_RUNTIME_DIR and $DISPLAY decide.
 #include "platform/linux/LocalSingleInstance.h"
 #include "platform/linux/RuntimeFolder.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -27,8 +29,14 @@ int main(int argc, char** argv) {
         while (::access(argv[1], F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    quillet::LocalSingleInstance instance(quillet::UserRuntimeFolder(), quillet::SessionTag());
+    std::string problem;
+    std::string folder = quillet::UserRuntimeFolder(&problem);
+    quillet::LocalSingleInstance instance(folder, quillet::SessionTag(), problem);
     if (!instance.Claim()) {
+        if (!instance.ClaimProblem().empty()) {
+            std::printf("no lock: %s\n", instance.ClaimProblem().c_str());
+            return 5;
+        }
         // Generous: the test checks that it arrives, not how fast on a busy machine.
         const bool sent = instance.SendActivation(std::chrono::seconds(60));
         std::printf(sent ? "sent\n" : "unsent\n");

@@ -1,6 +1,6 @@
-"""A hostile clipboard when the hotkey fills the box from it: ten megabytes of text, nothing but an
-image, an owner that never answers. The box shows the text (or becomes empty) and the bar goes on
-answering."""
+"""A hostile clipboard when the hotkey fills the box from it: ten and a hundred megabytes of text,
+nothing but an image, an owner that never answers, one that says what it offers but never sends
+it. The box shows the text (or becomes empty) and the bar goes on answering."""
 
 import os
 import signal
@@ -10,10 +10,29 @@ import time
 import unittest
 import zlib
 
+import harness
 from bar_figures import figure
-from harness import E2ETestCase, Process, wait_until
+from harness import E2ETestCase, LineReader, Process, wait_until
 
 MB = 1 << 20
+BOX = 32767  # what the search box holds
+
+
+def peak_rss_kib(pid):
+    """The process's peak resident memory so far (VmHWM), in KiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError(f"no VmHWM for process {pid}")
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise AssertionError(f"no VmRSS for process {pid}")
 
 
 def tiny_png():
@@ -72,6 +91,61 @@ class ClipboardTest(E2ETestCase):
                 for args in opened:
                     for arg in args:
                         self.assertFalse(any(ord(c) < 0x20 or ord(c) == 0x7F for c in arg), repr(arg))
+
+    def test_a_hundred_megabytes_are_not_read_whole(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        line = "".join(chr(0x21 + i % 90) for i in range(1000))
+        text = "huge clipboard " + (line * (100 * MB // len(line) + 1))[:100 * MB - 15]
+        self.desktop.set_clipboard(text)
+
+        pid = bar.process.pid
+        before_rss, before_peak = rss_kib(pid), peak_rss_kib(pid)
+        started = time.monotonic()
+        bar.summon()
+        shown = bar.text()
+        elapsed = time.monotonic() - started
+        peak = peak_rss_kib(pid)
+        figure(f"100 MB clipboard: box filled after {elapsed:.2f} s with {len(shown)} characters; the bar's "
+               f"peak memory {before_peak // 1024} MiB before, {peak // 1024} MiB after "
+               f"(resident {before_rss // 1024} MiB before the summon)")
+        self.assertEqual(text[:BOX], shown, "the box shows the clipboard's start, as much as it holds")
+        # Read whole, the text alone would take a hundred megabytes (three hundred as the toolkit
+        # converts it); the box needs a fraction of one.
+        self.assertLess(peak - before_rss, 50 * 1024, "the bar's memory grew by more than 50 MiB")
+
+        # The owner is not left hanging: another program still reads the clipboard whole.
+        self.assertEqual(100 * MB, len(self.desktop.read_selection("clipboard") or ""))
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        other.activate()
+        bar.summon()
+        self.assertEqual(text[:BOX], bar.text())
+
+    def test_owner_that_never_sends_the_text(self):
+        # It answers what it offers (text), then never sends it: the bar must not wait for it.
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        self.desktop.set_clipboard(None)
+        owner = self.desktop.spawn([harness.XCLIENT, "mute-clipboard"], name="mute clipboard owner",
+                                   stdout=subprocess.PIPE)
+        output = LineReader(owner.popen.stdout)
+        output.wait_for(lambda line: line == "owner", "the mute owner to take the clipboard")
+
+        for summon in range(2):
+            other.activate()
+            started = time.monotonic()
+            bar.summon()
+            shown = bar.text()
+            figure(f"clipboard owner that never sends the text, summon {summon + 1}: bar shown and its box "
+                   f"read back after {time.monotonic() - started:.2f} s")
+            self.assertEqual("", shown)
+            self.desktop.type("typed at once")
+            self.assertEqual("typed at once", bar.text())
+            self.desktop.key("Escape")
+            bar.wait_hidden()
+        self.assertTrue(any(line.startswith("asked ") for line in output.snapshot()),
+                        "the bar never asked the owner for its text")
 
     def test_clipboard_holding_only_an_image(self):
         bar = self.start_bar()

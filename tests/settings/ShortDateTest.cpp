@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "settings/ShortDate.h"
 
@@ -104,11 +105,19 @@ TEST(ShortDate, UnusablePatternFallsBackToTheDefault) {
     }
 }
 
-TEST(ShortDate, Separator) {
-    EXPECT_EQ(ShortDateFormat{"%m/%d/%y"}.separator(), '/');
-    EXPECT_EQ(ShortDateFormat{"%d.%m.%Y"}.separator(), '.');
-    EXPECT_EQ(ShortDateFormat{"%Y%m%d"}.separator(), '\0');
-    EXPECT_EQ(ShortDateFormat{"%d%%%m%%%Y"}.separator(), '%');
+TEST(ShortDate, SeparatorIsTheWholeTextBetweenTheFirstTwoFields) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"%m/%d/%y", "/"},
+        {"%d.%m.%Y", "."},
+        {"%Y. %m. %d.", ". "},                                    // Korean, as the C library has it
+        {"%Y\xEB\x85\x84 %m\xEC\x9B\x94 %d\xEC\x9D\xBC", "\xEB\x85\x84 "}, // a multibyte separator
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "\xE5\xB9\xB4"},
+        {"%Y%m%d", ""},
+        {"%d%%%m%%%Y", "%"},
+        {"(%d-%m-%Y)", "-"},                                      // text before the first field is no separator
+        {"%b %d %Y", "/"},                                         // unusable: the default's
+    };
+    for (const auto& [pattern, separator] : rows) EXPECT_EQ(ShortDateFormat{pattern}.separator(), separator) << pattern;
 }
 
 } // namespace

@@ -5,28 +5,38 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "forms/unMain.h"
-#include "platform/ClipboardProbe.h"
+#include "platform/ClipboardReader.h"
 #include "tests/forms/FakeServices.h"
 #include "ui/qt/QtBarWindow.h"
 
 namespace quillet::test {
 
-// A clipboard owner that answers at once, or (silent) never: the budget each summon waited is kept.
-class FakeClipboardProbe final : public ClipboardProbe {
+// Another program's clipboard: its text, given at once or (silent) never; nullopt when there is no
+// X display to ask. What each summon asked for is kept.
+class FakeClipboardReader final : public ClipboardReader {
 public:
+    std::optional<std::string> text = std::string();
     bool silent = false;
     int asked = 0;
+    std::vector<std::size_t> maxBytes;
     std::vector<std::chrono::milliseconds> budgets;
 
-    void Ask() override { ++asked; }
-    bool Answered(std::chrono::milliseconds budget) override
+    void Ask(std::size_t most) override
+    {
+        ++asked;
+        maxBytes.push_back(most);
+    }
+    std::optional<std::string> Text(std::chrono::milliseconds budget) override
     {
         budgets.push_back(budget);
-        return !silent;
+        if (!text)
+            return std::nullopt;
+        return silent ? std::string() : text->substr(0, maxBytes.empty() ? 0 : maxBytes.back());
     }
 };
 
@@ -59,10 +69,10 @@ struct QtBarRig {
     FakeFileProbe files;
     FakeHotKeyBackend* backend = nullptr;
     std::unique_ptr<SysHotKey> hotkey;
-    FakeClipboardProbe probe;
+    FakeClipboardReader reader;
     RecordingBoxes boxes;
-    QtBarWindow window{probe};
-    QtClipboardSource clipboard{probe};
+    QtBarWindow window{reader};
+    QtClipboardSource clipboard{reader};
     QtDialogFaces dialogs{&window};
     std::string appDir = dir.path().toStdString() + "/";
     std::unique_ptr<TfrmMain> bar;

@@ -1,5 +1,6 @@
 // The bar's window in Qt: its design, and Qt's keys, clicks and closing reaching the form's
 // handlers as the classic key model; focus and the menu's place.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,7 @@ bool FullySelected(const QLineEdit* box)
 class BarWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void screenReadersNameTheBar();
     void builtFromTheDesign();
     void keyCharacters_data();
     void keyCharacters();
@@ -258,9 +260,9 @@ void BarWindowTest::summonTakesTheClipboardAndTheFocus()
 {
     QFETCH(bool, ownerSilent);
     QtBarRig rig;
-    rig.probe.silent = ownerSilent;
+    rig.reader.silent = ownerSilent;
+    rig.reader.text = " \t padded query\r\n";
     rig.Create();
-    QApplication::clipboard()->setText(QStringLiteral(" \t padded query\r\n"));
     QVERIFY(!rig.window.isVisible());
 
     rig.backend->pressed(0);
@@ -269,8 +271,9 @@ void BarWindowTest::summonTakesTheClipboardAndTheFocus()
     QTEST(rig.window.edtSearch->text(), "shown");
     QVERIFY(FullySelected(rig.window.edtSearch));
     QCOMPARE(rig.window.focusWidget(), static_cast<QWidget*>(rig.window.edtSearch));
-    QCOMPARE(rig.probe.asked, 1);
-    QCOMPARE(rig.probe.budgets, std::vector<std::chrono::milliseconds>{ClipboardAnswerBudget});
+    QCOMPARE(rig.reader.asked, 1);
+    QCOMPARE(rig.reader.budgets, std::vector<std::chrono::milliseconds>{ClipboardAnswerBudget});
+    QCOMPARE(rig.reader.maxBytes, std::vector<std::size_t>{3 * 32767});
     QCOMPARE(ClipboardAnswerBudget, std::chrono::milliseconds(300));
 }
 
@@ -340,6 +343,22 @@ void BarWindowTest::closeOnlyHidesAndExitEndsTheLoop()
     QVERIFY(bar.exitRequested());
     QCOMPARE(closed.count(), 1);
     QVERIFY(!rig.window.isVisible());
+}
+
+void BarWindowTest::screenReadersNameTheBar()
+{
+    QtBarRig rig;
+    rig.Create();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(rig.window.edtSearch);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Search"));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(rig.window.btnEngine);
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Google Search (Click or press F1 to change)"));
+    // The name follows the hint.
+    rig.window.btnEngine->SetHint("WikiPedia Search (Click or press F1 to change)");
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("WikiPedia Search (Click or press F1 to change)"));
 }
 
 QTEST_MAIN(BarWindowTest)

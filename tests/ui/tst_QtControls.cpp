@@ -29,7 +29,8 @@ private slots:
     void engineButtonHintIsPlainText_data();
     void engineButtonHintIsPlainText();
     void engineButtonPressClicksThenDropsTheMenu();
-    void clipboardWaitsForItsOwner();
+    void clipboardTakesNoMoreThanTheBoxHolds_data();
+    void clipboardTakesNoMoreThanTheBoxHolds();
     void checkComboLabel();
     void spinBoxKeepsTypedText_data();
     void spinBoxKeepsTypedText();
@@ -174,18 +175,41 @@ void ControlsTest::engineButtonPressClicksThenDropsTheMenu()
     menu.hide();
 }
 
-void ControlsTest::clipboardWaitsForItsOwner()
+void ControlsTest::clipboardTakesNoMoreThanTheBoxHolds_data()
 {
-    FakeClipboardProbe probe;
-    QtClipboardSource clipboard(probe);
-    QApplication::clipboard()->setText(QStringLiteral(" text "));
+    QTest::addColumn<QString>("fetched"); // what the reader gets from the owner
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("noDisplay");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("text");
+
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    // Untrimmed at the end: trimming is the form's.
+    QTest::newRow("the owner's text") << " text " << false << false << 100 << "text ";
+    QTest::newRow("owner silent") << "not read" << true << false << 100 << "";
+    QTest::newRow("longer than the box") << "abcdefgh" << false << false << 5 << "abcde";
+    QTest::newRow("blanks in front do not count") << "\t\r\n  abcdefgh" << false << false << 5 << "abcde";
+    QTest::newRow("no half character") << "ab" + clef << false << false << 3 << "ab";
+    QTest::newRow("a whole one fits") << "ab" + clef << false << false << 4 << "ab" + clef;
+    QTest::newRow("no display: the toolkit reads") << QString() << false << true << 100 << "from the toolkit";
+}
+
+void ControlsTest::clipboardTakesNoMoreThanTheBoxHolds()
+{
+    QFETCH(QString, fetched);
+    QFETCH(bool, silent);
+    QFETCH(bool, noDisplay);
+    QFETCH(int, maxLength);
+    FakeClipboardReader reader;
+    reader.silent = silent;
+    reader.text = noDisplay ? std::nullopt : std::optional<std::string>(fetched.toStdString());
+    QtClipboardSource clipboard(reader, maxLength);
+    QApplication::clipboard()->setText(QStringLiteral("  from the toolkit"));
+    QVERIFY2(!QApplication::clipboard()->ownsClipboard(), "this platform says the test owns the clipboard");
     clipboard.Ask();
-    QCOMPARE(probe.asked, 1);
-    // Untrimmed: trimming is the form's.
-    QCOMPARE(clipboard.Text(), std::string(" text "));
-    probe.silent = true;
-    QCOMPARE(clipboard.Text(), std::string());
-    QCOMPARE(probe.budgets, (std::vector<std::chrono::milliseconds>{ClipboardAnswerBudget, ClipboardAnswerBudget}));
+    QCOMPARE(reader.maxBytes, std::vector<std::size_t>{3 * std::size_t(maxLength)});
+    QTEST(QString::fromStdString(clipboard.Text()), "text");
+    QCOMPARE(reader.budgets, std::vector<std::chrono::milliseconds>{ClipboardAnswerBudget});
 }
 
 void ControlsTest::checkComboLabel()

@@ -1,5 +1,6 @@
 // The Options and About dialogs in Qt: built from the design tables and placed, their controls'
 // events and keys reaching the forms, the modal result.
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QPushButton>
@@ -55,6 +56,7 @@ private slots:
     void aboutLinksOpenTheirPages();
     void aboutCloses_data();
     void aboutCloses();
+    void screenReadersNameEveryControl();
 };
 
 void DialogsTest::optionsLayoutAndPlace()
@@ -232,6 +234,56 @@ void DialogsTest::aboutCloses()
     QTEST(int(d.ShowModal(form)), "result");
     QVERIFY(!d.isVisible());
     QVERIFY(log.empty());
+}
+
+namespace {
+// What a screen reader is told of a widget: its role and its name.
+std::pair<QAccessible::Role, QString> Spoken(QObject* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (face == nullptr)
+        return {QAccessible::NoRole, QStringLiteral("(no interface)")};
+    return {face->role(), face->text(QAccessible::Name)};
+}
+} // namespace
+
+void DialogsTest::screenReadersNameEveryControl()
+{
+    OptionsRig options;
+    QtAboutDialog about;
+    using Row = std::pair<QWidget*, std::pair<QAccessible::Role, QString>>;
+    const std::vector<Row> rows{
+        {options.dialog.cboKey, {QAccessible::ComboBox, QStringLiteral("Key")}},
+        {options.dialog.spinTimePerSearch, {QAccessible::SpinBox, QStringLiteral("seconds saved per search")}},
+        {options.dialog.lnkClearHistory, {QAccessible::Link, QStringLiteral("Clear History")}},
+        {options.dialog.lnkEditCustomEngines,
+         {QAccessible::Link, QStringLiteral("Click to edit your own custom search engines")}},
+        {options.dialog.chkRunOnStartup, {QAccessible::CheckBox, QStringLiteral("Run on Windows Startup")}},
+        {about.Label1, {QAccessible::Link, about.Label1->text()}},
+        {about.Label2, {QAccessible::Link, about.Label2->text()}},
+        {about.Image3, {QAccessible::Button, QStringLiteral("Donate")}},
+    };
+    for (const Row& row : rows)
+        QCOMPARE(Spoken(row.first), row.second);
+    // Every control the user can reach has a name.
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&options.dialog, &about}) {
+        for (QWidget* child : dialog->findChildren<QWidget*>()) {
+            // The toolkit's own parts (a spin box's line) are spoken as their control.
+            if (child->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            if (child->focusPolicy() == Qt::NoFocus && qobject_cast<LinkLabel*>(child) == nullptr &&
+                qobject_cast<QToolButton*>(child) == nullptr)
+                continue;
+            QVERIFY2(!Spoken(child).second.isEmpty(), qPrintable(child->objectName()));
+        }
+    }
+    // A link is pressed the way a screen reader presses it.
+    bool opened = false;
+    QObject::connect(options.dialog.lnkClearHistory, &LinkLabel::clicked, [&opened] { opened = true; });
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(options.dialog.lnkClearHistory);
+    QVERIFY(link->actionInterface() != nullptr);
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(opened);
 }
 
 QTEST_MAIN(DialogsTest)

@@ -20,10 +20,10 @@ QRect Geometry(const layout::Control& control)
 }
 } // namespace
 
-QtBarWindow::QtBarWindow(ClipboardProbe& clipboardProbe, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      clipboard_(clipboardProbe),
+QtBarWindow::QtBarWindow(ClipboardReader& clipboardReader, QWidget* parent)
+    // A tool window's small caption without a close button: the bar is hidden with Esc, ended with Exit.
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      clipboard_(clipboardReader, SearchBoxMaxLength),
       dialogs_(this)
 {
     const layout::Form& design = layout::Bar;
@@ -41,6 +41,8 @@ QtBarWindow::QtBarWindow(ClipboardProbe& clipboardProbe, QWidget* parent)
             edtSearch = new QtSearchBox(this);
             edtSearch->setObjectName(name);
             edtSearch->setGeometry(Geometry(control));
+            edtSearch->setMaxLength(SearchBoxMaxLength);
+            edtSearch->setAccessibleName(QStringLiteral("Search"));
         }
     }
 

@@ -12,12 +12,12 @@
 
 namespace quillet {
 
-class ClipboardProbe;
+class ClipboardReader;
 
 class QtBarWindow : public QWidget, public BarWindow {
     Q_OBJECT
 public:
-    explicit QtBarWindow(ClipboardProbe& clipboardProbe, QWidget* parent = nullptr);
+    explicit QtBarWindow(ClipboardReader& clipboardReader, QWidget* parent = nullptr);
 
     QtEngineButton* btnEngine = nullptr;
     QtSearchBox* edtSearch = nullptr;

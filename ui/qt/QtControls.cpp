@@ -1,12 +1,15 @@
 #include "ui/qt/QtControls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include <algorithm>
+#include <optional>
 
-#include "platform/ClipboardProbe.h"
+#include "platform/ClipboardReader.h"
 #include "ui/qt/EngineIcons.h"
 #include "ui/qt/QtText.h"
 
@@ -207,14 +210,31 @@ BoxResult QtMessageBoxes::Show(const std::string& text, const std::string& capti
 
 void QtClipboardSource::Ask()
 {
-    probe_.Ask();
+    // UTF-8 takes at most three bytes for each UTF-16 unit.
+    if (!QGuiApplication::clipboard()->ownsClipboard())
+        reader_.Ask(3 * static_cast<std::size_t>(maxLength_));
 }
 
 std::string QtClipboardSource::Text()
 {
-    if (!probe_.Answered(ClipboardAnswerBudget))
-        return {};
-    return ToLocal(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QString text;
+    if (clipboard->ownsClipboard()) {
+        text = clipboard->text(QClipboard::Clipboard);
+    } else if (const std::optional<std::string> fetched = reader_.Text(ClipboardAnswerBudget)) {
+        text = QString::fromUtf8(*fetched);
+    } else {
+        // No way to ask the owner ourselves (no X display): the toolkit's own reading.
+        text = clipboard->text(QClipboard::Clipboard);
+    }
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first).unicode() <= 32)
+        ++first;
+    qsizetype length = std::min<qsizetype>(text.size() - first, maxLength_);
+    // Never half a character where the box ends.
+    if (length > 0 && first + length < text.size() && text.at(first + length - 1).isHighSurrogate())
+        --length;
+    return ToLocal(text.mid(first, length));
 }
 
 // ---- Dialog controls -------------------------------------------------------------------------
@@ -231,7 +251,42 @@ void QtCheckBox::SetChecked(bool checked)
     setChecked(checked);
 }
 
-QtComboBox::QtComboBox(QWidget* parent) : QComboBox(parent) {}
+namespace {
+
+// The toolkit names a drop-down list on Linux after its value ("S"); a screen reader should say
+// what the list is for ("Key") and then its value.
+class AccessibleList final : public QAccessibleWidget {
+public:
+    explicit AccessibleList(QtComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* list = static_cast<const QtComboBox*>(widget());
+        if (t == QAccessible::Name && !list->accessibleName().isEmpty())
+            return list->accessibleName();
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return list->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* ListFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("quillet::QtComboBox") && object != nullptr && object->isWidgetType())
+        return new AccessibleList(static_cast<QtComboBox*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+QtComboBox::QtComboBox(QWidget* parent) : QComboBox(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ListFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
 
 void QtComboBox::SetItems(const std::vector<std::string>& items)
 {

@@ -18,7 +18,7 @@
 
 namespace quillet {
 
-class ClipboardProbe;
+class ClipboardReader;
 
 class QtSearchBox : public QLineEdit, public SearchBox {
     Q_OBJECT
@@ -78,16 +78,26 @@ public:
 // more than any live program needs, and short enough to go unnoticed.
 inline constexpr std::chrono::milliseconds ClipboardAnswerBudget{300};
 
-// The system clipboard, read only when its owner answers the probe in time: the toolkit would
-// wait seconds for a frozen program, with the bar shown and deaf.
+// What the search box holds at most, in UTF-16 units: QLineEdit's own limit.
+inline constexpr int SearchBoxMaxLength = 32767;
+
+// The system clipboard, no more of it than the box holds, leading blanks and controls skipped.
+// Text copied from the bar is the bar's own and is taken at once: asking the owner would mean
+// asking this very thread, which cannot answer while it waits. Another program's text comes
+// through the reader, within the budget and never whole: the toolkit would wait seconds for a
+// frozen program, and read a clipboard of any size to its end.
 class QtClipboardSource final : public ClipboardSource {
 public:
-    explicit QtClipboardSource(ClipboardProbe& probe) : probe_(probe) {}
+    explicit QtClipboardSource(ClipboardReader& reader, int maxLength = SearchBoxMaxLength)
+        : reader_(reader), maxLength_(maxLength)
+    {
+    }
     void Ask() override;
     std::string Text() override;
 
 private:
-    ClipboardProbe& probe_;
+    ClipboardReader& reader_;
+    int maxLength_;
 };
 
 class QtCheckBox : public QCheckBox, public CheckBox {

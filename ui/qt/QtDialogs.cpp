@@ -198,6 +198,9 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent)
     spinTimePerSearch = Find<SpinEdit>("spinTimePerSearch");
     lnkClearHistory = Find<LinkLabel>("lnkClearHistory");
     lnkEditCustomEngines = Find<LinkLabel>("lnkEditCustomEngines");
+    // Named as a person would say them, not after their group or their value.
+    cboKey->setAccessibleName(QStringLiteral("Key"));
+    spinTimePerSearch->setAccessibleName(QStringLiteral("seconds saved per search"));
     btnOK = Find<QPushButton>("btnOK");
     btnCancel = Find<QPushButton>("btnCancel");
     Find<QLabel>("Label2")->setBuddy(cboKey);
@@ -284,6 +287,8 @@ QtAboutDialog::QtAboutDialog(QWidget* parent)
     Label2 = Find<LinkLabel>("Label2");
     Image1 = Find<QLabel>("Image1");
     Image3 = Find<QToolButton>("Image3");
+    Image3->setAccessibleName(QStringLiteral("Donate"));
+    Image1->setAccessibleName(QString::fromLatin1(layout::AppTitle));
     btnOK = Find<QPushButton>("btnOK");
     // The dialog shows no tooltips.
     hideToolTips_ = true;

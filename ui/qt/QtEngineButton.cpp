@@ -36,6 +36,8 @@ void QtEngineButton::SetHint(const std::string& hint)
 {
     hint_ = hint;
     setToolTip(hint.empty() ? QString() : PlainToolTip(FromLocal(hint)));
+    // A screen reader names the button by what its tooltip says.
+    setAccessibleName(FromLocal(hint));
 }
 
 void QtEngineButton::setDropdownMenu(QMenu* menu)
