@@ -287,6 +287,21 @@ class Desktop:
             raise RuntimeError("dbus-daemon gave no address; see dbus.log")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
+    def start_accessibility(self):
+        """The desktop's accessibility bus, as a screen reader needs it; programs started from now
+        on take part in it."""
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], name="at-spi bus",
+                   log="at-spi.log")
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        wait_until(lambda: "org.a11y.Bus" in self.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.ListNames"], check=False), "the accessibility bus")
+
+    def accessible_objects(self, program):
+        """What a screen reader sees of `program`: [{"role", "name", "window"}]."""
+        out = self.run(["/usr/bin/python3", os.path.join(HERE, "atspi_tree.py"), program], check=False)
+        return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+
     def start_session_manager(self):
         """A session manager for the programs started from now on."""
         return SessionManager(self)
