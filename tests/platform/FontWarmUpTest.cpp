@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <clocale>
 #include <string>
 
@@ -21,6 +23,7 @@ TEST(FontWarmUp, SetsTheLocaleBeforeItsThreadStarts) {
         const char* now = std::setlocale(LC_ALL, nullptr);
         EXPECT_EQ(std::string(now ? now : "(none)"), "C.UTF-8");
         fonts.Wait();
+        FcFini(); // no toolkit here to take the configuration over
     }
     std::setlocale(LC_ALL, before.c_str());
 }

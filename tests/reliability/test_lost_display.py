@@ -5,6 +5,8 @@ socket of the bar is left behind where the program could remove it."""
 import os
 import signal
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 from bar_figures import figure
 from harness import E2ETestCase, google, parse_profile
 
@@ -13,6 +15,14 @@ HISTORY = b"older search\r\n"
 
 
 class LostDisplayTest(E2ETestCase):
+
+    def setUp(self):
+        super().setUp()
+        # Ended by exit() on a lost display, the program skips the toolkit's orderly end, which is
+        # where the font configuration is freed; that one report is not ours to fix.
+        options = self.desktop.env.get("LSAN_OPTIONS", "")
+        suppressions = "suppressions=" + os.path.join(HERE, "lost-display.supp")
+        self.desktop.env["LSAN_OPTIONS"] = f"{options}:{suppressions}" if options else suppressions
 
     def search_twice(self):
         bar = self.start_bar({"settings.ini": SETTINGS, "history.dat": HISTORY})
