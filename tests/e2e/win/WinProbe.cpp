@@ -35,16 +35,23 @@ std::string Handle(HWND window) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(window));
 }
 
-// A hung program must not hang the probe.
-std::string TextOf(HWND window) {
+// A control's text is its program's answer to WM_GETTEXT; a hung program must not hang the probe.
+std::string ControlText(HWND window) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) return {};
     std::vector<char> buffer(length + 1, '\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_ABORTIFHUNG, 2000, &copied))
+                             SMTO_ABORTIFHUNG, 1000, &copied))
         return {};
     return std::string(buffer.data(), copied < buffer.size() ? copied : 0);
+}
+
+// A top-level window's caption, as the system keeps it: no message to its program.
+std::string CaptionOf(HWND window) {
+    char caption[1024] = {};
+    const int length = GetWindowTextA(window, caption, sizeof caption);
+    return std::string(caption, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
 std::string ClassOf(HWND window) {
@@ -66,7 +73,7 @@ std::string Describe(HWND window, bool topLevel) {
     const LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
     std::string json = "{\"hwnd\":" + Handle(window) + ",\"class\":" + Json(ClassOf(window)) +
-                       ",\"text\":" + Json(TextOf(window)) +
+                       ",\"text\":" + Json(topLevel ? CaptionOf(window) : ControlText(window)) +
                        ",\"visible\":" + (IsWindowVisible(window) ? "true" : "false") +
                        ",\"enabled\":" + (IsWindowEnabled(window) ? "true" : "false") +
                        ",\"rect\":" + Rect(outer) + ",\"client\":[" + std::to_string(client.right) + "," +
@@ -79,7 +86,9 @@ std::string Describe(HWND window, bool topLevel) {
         json += ",\"pid\":" + std::to_string(pid) + ",\"iconic\":" + (IsIconic(window) ? "true" : "false") +
                 ",\"owner\":" + Handle(GetWindow(window, GW_OWNER)) + ",\"children\":[";
         bool first = true;
-        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        // Only shown windows' controls: hidden ones (other programs' helpers) may never answer.
+        for (HWND child = IsWindowVisible(window) ? GetWindow(window, GW_CHILD) : nullptr; child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
             json += (first ? "" : ",") + Describe(child, false);
             first = false;
         }

@@ -5,7 +5,6 @@ Wine's shell reaches through winebrowser. Windows, their texts and the focus are
 Win32 probe, as another Windows program could read them; nothing reaches into the program.
 """
 
-import contextlib
 import fcntl
 import json
 import os
@@ -82,7 +81,8 @@ class WineDesktop(harness.Desktop):
         subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=harness.WAIT * 4)
 
     def _ensure_prefix(self):
-        ready = os.path.join(PREFIX, ".quillet-e2e-ready")
+        # Named after what the set-up does: a prefix made by an older set-up is made anew.
+        ready = os.path.join(PREFIX, ".quillet-e2e-ready-2")
         if os.path.exists(ready):
             return
         shutil.rmtree(PREFIX, ignore_errors=True)
@@ -92,6 +92,14 @@ class WineDesktop(harness.Desktop):
                                   stdout=log, stderr=log, timeout=600)
         if done.returncode != 0:
             raise RuntimeError(f"wineboot ended with status {done.returncode}; see wineboot.log")
+        # A program that crashes (Wine's explorer, for one, on /select) writes its report to the
+        # log instead of putting a dialog up that would take the focus.
+        with open(self.path("logs", "wineboot.log"), "ab") as log:
+            done = subprocess.run([WINE, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
+                                   "/t", "REG_DWORD", "/d", "0", "/f"], env=self.env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=log, timeout=300)
+        if done.returncode != 0:
+            raise RuntimeError(f"setting up the prefix's crash reports failed ({done.returncode}); see wineboot.log")
         subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=600)
         if not os.path.isfile(os.path.join(PREFIX, "system.reg")):
             raise RuntimeError("wineboot made no prefix; see wineboot.log")
@@ -109,19 +117,29 @@ class WineDesktop(harness.Desktop):
 
     # --- programs ------------------------------------------------------------------------------
 
-    def start_program(self, exe, args=(), name=None, log=None, cwd=None):
-        """A Windows program of ours on this desktop."""
+    def start_program(self, exe, args=(), name=None, log=None, cwd=None, trace_starts=False):
+        """A Windows program of ours on this desktop. With `trace_starts`, Wine logs every program
+        it starts (see started_by)."""
         name = name or os.path.basename(exe)
-        return self.spawn([WINE, exe, *args], name=name, log=log or f"{name}.log", cwd=cwd or self.path("cwd"))
+        env = dict(self.env)
+        if trace_starts:
+            env["WINEDEBUG"] = "-all,+process"
+        process = Process([WINE, exe, *args], env, name, log_path=self.path("logs", log or f"{name}.log"),
+                          cwd=cwd or self.path("cwd"))
+        self.processes.append(process)
+        return process
 
     def probe(self):
         """The desktop as the probe reads it: {foreground, focus, windows: [...]}."""
-        done = subprocess.run([WINE, PROBE], env=self.env, cwd=self.path("cwd"), stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=harness.WAIT)
-        if done.returncode != 0:
-            raise AssertionError(f"the probe failed ({done.returncode}): "
-                                 f"{done.stderr.decode(errors='replace').strip()}")
-        return json.loads(done.stdout.decode("ascii"))
+        # Its output goes to a file: a service Wine starts on the way may keep a pipe open.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            status = subprocess.call([WINE, PROBE], env=self.env, cwd=self.path("cwd"), stdin=subprocess.DEVNULL,
+                                     stdout=out, stderr=err, timeout=harness.WAIT)
+            out.seek(0)
+            err.seek(0)
+            if status != 0:
+                raise AssertionError(f"the probe failed ({status}): {err.read().decode(errors='replace').strip()}")
+            return json.loads(out.read().decode("ascii"))
 
     def windows(self, title_re, visible=None):
         """The top-level windows whose title matches, as the probe describes them."""
@@ -160,20 +178,24 @@ class WineDesktop(harness.Desktop):
         window.activate()
         return window
 
-    def started_processes(self, pattern):
-        """Command lines of this prefix's running Windows programs that match `pattern` (Wine shows
-        a program's Windows command line as its process's)."""
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            with contextlib.suppress(OSError):
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    if f"WINEPREFIX={PREFIX}".encode() not in f.read().split(b"\0"):
-                        continue
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    line = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
-                if re.search(pattern, line):
-                    found.append(line)
-        return found
+
+_CREATE_PROCESS = re.compile(r'CreateProcessInternalW app (L"(?:[^"\\]|\\.)*"|\(null\)) '
+                             r'cmdline (L"(?:[^"\\]|\\.)*"|\(null\))')
+
+
+def _wine_string(text):
+    if text == "(null)":
+        return None
+    return re.sub(r"\\(.)", r"\1", text[2:-1])
+
+
+def started_by(log_path):
+    """(application, command line) of every program Wine started from a process run with
+    trace_starts, in order; either may be None."""
+    if not os.path.exists(log_path):
+        return []
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        return [(_wine_string(m.group(1)), _wine_string(m.group(2))) for m in _CREATE_PROCESS.finditer(f.read())]
 
 
 class OtherWindow:
@@ -222,10 +244,16 @@ class WinBar:
         self._hwnd = None
         self.starts = 0
 
-    def start(self, wait_shown=True):
+    def started(self):
+        """(application, command line) of every program this run of the bar started."""
+        return started_by(self.log)
+
+    def start(self, wait_shown=True, trace_starts=False):
         self._hwnd = None
         self.starts += 1
-        self.process = self.desktop.start_program(self.exe, name="quillet", log="quillet.log", cwd=self.appdir)
+        self.log = self.desktop.path("logs", f"quillet-{self.starts}.log")
+        self.process = self.desktop.start_program(self.exe, name="quillet", log=os.path.basename(self.log),
+                                                  cwd=self.appdir, trace_starts=trace_starts)
         if wait_shown:
             self.wait_shown()
         return self
@@ -293,6 +321,19 @@ class WinBar:
     def text(self):
         return self.edit()["text"]
 
+    def wait_text(self, expected, what=None):
+        """Waits until the search box shows `expected` (keys reach the program in their own time)."""
+        seen = []
+
+        def matches():
+            seen[:] = [self.text()]
+            return seen[0] == expected
+
+        try:
+            wait_until(matches, what or f"the box to show {expected!r}")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; it shows {seen[0] if seen else None!r}") from None
+
     # --- what a user does ----------------------------------------------------------------------
 
     def summon(self, hotkey="super+s"):
@@ -318,8 +359,16 @@ class WinBar:
         """F1 drops the engine menu down; the item's accelerator letter picks it."""
         self.wait_focused()
         self.desktop.key("F1")
-        wait_until(lambda: self.desktop.windows(r"", visible=True) and self._menu_open(), "the engine menu")
+        wait_until(self._menu_open, "the engine menu")
         self.desktop.key(mnemonic)
+
+    def choose_menu_entry(self, downs):
+        """F1, then Down `downs` times and Enter: the keyboard way through the engine menu."""
+        self.wait_focused()
+        self.desktop.key("F1")
+        wait_until(self._menu_open, "the engine menu")
+        self.desktop.key(*(["Down"] * downs), "Return")
+        wait_until(lambda: not self._menu_open(), "the engine menu to close")
 
     def _menu_open(self):
         # A pop-up menu is a top-level window of the class #32768.
@@ -373,6 +422,6 @@ class WineTestCase(E2ETestCase):
                 f.write(content.encode() if isinstance(content, str) else content)
         return appdir
 
-    def start_bar(self, files=None, appdir=None, wait_shown=True):
+    def start_bar(self, files=None, appdir=None, wait_shown=True, trace_starts=False):
         bar = WinBar(self.desktop, appdir or self.make_appdir(files))
-        return bar.start(wait_shown=wait_shown)
+        return bar.start(wait_shown=wait_shown, trace_starts=trace_starts)
