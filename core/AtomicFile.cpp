@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -60,10 +61,11 @@ bool SyncFile(int fd) { return _commit(fd) == 0; }
 int CloseFile(int fd) { return _close(fd); }
 void SyncFolder(const fs::path&) {} // rename on NTFS is journalled; no folder handle to flush
 #else
+// Created readable by the owner only: what it holds is as private as the file it replaces.
 int OpenNew(const fs::path& p) {
     int fd;
     do {
-        fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -145,6 +147,15 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     if (CloseFile(fd) != 0) fail("cannot close temporary file", LastError(), false);
 
     std::error_code ec;
+#ifndef _WIN32
+    // The replaced file keeps the mode its owner gave it; a new one stays private (0600).
+    const fs::file_status old = fs::status(file, ec);
+    if (!ec && fs::is_regular_file(old)) {
+        fs::permissions(temp, old.permissions() & fs::perms::all, fs::perm_options::replace, ec);
+        if (ec) fail("cannot set the mode of the temporary file", ec, false);
+    }
+    ec.clear();
+#endif
     fs::rename(temp, file, ec);
 #ifdef _WIN32
     // Another handle on the file (a virus scanner, an indexer, an editor reading it) refuses the
@@ -161,25 +172,58 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     RemoveStaleTemps(folder, name);
 }
 
-std::string ReadWholeFile(const fs::path& file) {
+std::string ReadWholeFile(const fs::path& file, std::uintmax_t maxBytes) {
+    const auto notRegular = [&] {
+        return fs::filesystem_error("not a regular file", file, std::make_error_code(std::errc::invalid_argument));
+    };
     errno = 0;
 #ifdef _WIN32
+    std::error_code statusError;
+    if (!fs::is_regular_file(fs::status(file, statusError))) {
+        if (statusError) throw fs::filesystem_error("cannot open file", file, statusError);
+        throw notRegular();
+    }
     std::FILE* f = _wfopen(file.c_str(), L"rb");
 #else
-    std::FILE* f = std::fopen(file.c_str(), "rbe");
+    // Opened without waiting: a FIFO in the file's place would otherwise block until a writer
+    // comes, and a device is never read at all.
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw fs::filesystem_error("cannot open file", file, LastError());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const std::error_code ec = LastError();
+        ::close(fd);
+        throw fs::filesystem_error("cannot open file", file, ec);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw notRegular();
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) ::close(fd);
 #endif
     if (f == nullptr) throw fs::filesystem_error("cannot open file", file, LastError());
 
+    // Read in chunks up to one byte past the limit: a file that grows while read is caught too.
     std::string bytes;
     char buf[1 << 16];
+    bool tooLarge = false;
     for (;;) {
         const std::size_t n = std::fread(buf, 1, sizeof buf, f);
         bytes.append(buf, n);
+        if (bytes.size() > maxBytes) {
+            tooLarge = true;
+            break;
+        }
         if (n < sizeof buf) break;
     }
-    const bool failed = std::ferror(f) != 0;
+    const bool failed = !tooLarge && std::ferror(f) != 0;
     const std::error_code ec = failed ? LastError() : std::error_code{};
     std::fclose(f);
+    if (tooLarge) throw fs::filesystem_error("file too large", file, std::make_error_code(std::errc::file_too_large));
     if (failed) throw fs::filesystem_error("cannot read file", file, ec);
     return bytes;
 }

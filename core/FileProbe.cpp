@@ -40,10 +40,18 @@ bool IsFolder(const fs::path& p) {
     return fs::is_directory(fs::status(p, ec));
 }
 
+// The entry the system reached. Windows collapses ".." in the text before it looks at the disk;
+// a POSIX kernel walks the path in order, links first, so "dir/link/../f" is the "f" beside the
+// link's target, not "dir/f": there the folder is resolved through the file system. The entry
+// itself is kept as it is: a link found is revealed as the link.
 std::string FullPath(const fs::path& p) {
     std::error_code ec;
-    const fs::path full = fs::absolute(p, ec);
-    return (ec ? p : full).lexically_normal().string();
+    fs::path full = fs::absolute(p, ec);
+    if (ec) full = p;
+    if constexpr (fs::path::preferred_separator == '\\') return full.lexically_normal().string();
+    const fs::path folder = fs::canonical(full.parent_path(), ec);
+    if (!ec) return (folder / full.filename()).string();
+    return full.lexically_normal().string();
 }
 
 std::optional<std::string> Probe(const std::string& text) {

@@ -46,7 +46,16 @@ std::string SerializeHistory(const HistoryList& list, std::size_t limit) {
     for (std::size_t i = 0; i < count; ++i) size += list[i].size() + 2;
     std::string bytes;
     bytes.reserve(size);
-    for (std::size_t i = 0; i < count; ++i) bytes.append(list[i]).append("\r\n");
+    for (std::size_t i = 0; i < count; ++i) {
+        // One entry per line, and reading stops at a NUL: a line break or a NUL inside a query
+        // is stored as a space, so the entry reads back as one and the ones after it survive.
+        const std::size_t from = bytes.size();
+        bytes.append(list[i]);
+        for (std::size_t j = from; j < bytes.size(); ++j) {
+            if (bytes[j] == '\r' || bytes[j] == '\n' || bytes[j] == '\0') bytes[j] = ' ';
+        }
+        bytes.append("\r\n");
+    }
     return bytes;
 }
 
@@ -96,6 +105,15 @@ void History::SaveHistory() noexcept {
         WriteFileAtomically(file_, SerializeHistory(list_, SavedHistoryLimit));
     } catch (...) {
         // Closing goes on whatever happened; the previous file stays whole.
+    }
+}
+
+bool History::SaveRecentHistory() const noexcept {
+    try {
+        WriteFileAtomically(file_, SerializeHistory(list_, SavedHistoryLimit));
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

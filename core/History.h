@@ -34,6 +34,11 @@ public:
     // Trims to the 20 newest and replaces the file atomically; any failure is swallowed.
     void SaveHistory() noexcept;
 
+    // After a search: the 20 newest replace the file atomically, in the same format, so a crash
+    // or a lost display keeps them; the list in memory stays whole for this run's recall.
+    // Returns false when the file could not be written (the previous one stays whole).
+    bool SaveRecentHistory() const noexcept;
+
     // Empties the list and writes an empty file at once; historyCursor is left as it is.
     // Throws AppError "Cannot create file <path>" when the file cannot be written.
     void ClearHistory();
@@ -48,7 +53,8 @@ private:
     int cursor_ = 0;
 };
 
-// The file format, exposed for tests and fuzzing.
+// The file format, exposed for tests and fuzzing. CR, LF and NUL inside an entry are written as
+// spaces: the file stays one entry per line, as every reader of it expects.
 HistoryList ParseHistory(std::string_view bytes);
 std::string SerializeHistory(const HistoryList& list, std::size_t limit);
 

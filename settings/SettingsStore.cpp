@@ -16,6 +16,8 @@ Settings LoadSettings(const ProfileFile& file, const ShortDateFormat& format, st
     s.Shift = file.ReadBool(HotkeySection, "Shift", defaults.Shift);
     s.Win = file.ReadBool(HotkeySection, "Win", defaults.Win);
     s.hotkeyIndex = file.ReadInteger(HotkeySection, "hotkeyIndex", defaults.hotkeyIndex);
+    // Only A to Z are letters: the key code and the caption letter are computed from it.
+    if (s.hotkeyIndex < 0 || s.hotkeyIndex > 25) s.hotkeyIndex = defaults.hotkeyIndex;
     // Read under this spelling and written under "RunOnStartup": one entry, names ignore case.
     s.RunOnStartup = file.ReadBool(BarSection, "RunOnStartUp", defaults.RunOnStartup);
     s.UseClipboard = file.ReadBool(BarSection, "UseClipboard", defaults.UseClipboard);
@@ -70,6 +72,18 @@ void SaveSettings(ProfileFile& file, const Settings& settings, EngineIndex engin
     file.BeginBatch();
     try {
         WriteAllSettings(file, settings, engine, buttonHint, customTemplate, format);
+        file.CommitBatch();
+    } catch (...) {
+        file.DiscardBatch();
+        throw;
+    }
+}
+
+void SaveCounters(ProfileFile& file, const Settings& settings) {
+    file.BeginBatch();
+    try {
+        file.WriteInteger(BarSection, "numSearches", settings.numSearches);
+        file.WriteInteger(BarSection, "totalSecsSaved", settings.totalSecsSaved);
         file.CommitBatch();
     } catch (...) {
         file.DiscardBatch();

@@ -35,4 +35,9 @@ SavedEngine LoadSavedEngine(const ProfileFile& file);
 void SaveSettings(ProfileFile& file, const Settings& settings, EngineIndex engine, const std::string& buttonHint,
                   const std::string& customTemplate, const ShortDateFormat& format);
 
+// "numSearches" and "totalSecsSaved", in one atomic replacement of the file, as SaveSettings
+// writes them: after each search, so that a crash or a lost display keeps the count. Throws
+// AppError "Unable to write to <path>" and leaves the file as it was.
+void SaveCounters(ProfileFile& file, const Settings& settings);
+
 } // namespace quillet

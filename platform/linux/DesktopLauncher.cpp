@@ -7,6 +7,8 @@
 #include <QProcess>
 
 #include <filesystem>
+
+#include "core/OpenRule.h"
 #include <system_error>
 
 namespace quillet {
@@ -17,16 +19,8 @@ namespace {
 
 const QString UrlOpener = QStringLiteral("xdg-open");
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 fs::path Absolute(const std::string& path) {
     std::error_code ec;
@@ -35,29 +29,24 @@ fs::path Absolute(const std::string& path) {
     return abs.lexically_normal();
 }
 
+// "dir/link/../f" is in the folder the kernel finds, not in "dir": the folder part is resolved
+// through the file system; the name itself stays (a link found is shown as the link).
+fs::path KernelResolved(const std::string& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(fs::path(path), ec);
+    if (ec) abs = fs::path(path);
+    const fs::path name = abs.filename();
+    if (name.empty() || name == "." || name == "..") {
+        const fs::path whole = fs::weakly_canonical(abs, ec);
+        return ec ? abs.lexically_normal() : whole;
+    }
+    const fs::path folder = fs::weakly_canonical(abs.parent_path(), ec);
+    return ec ? abs.lexically_normal() : folder / name;
+}
+
 QString LocalPath(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
 
 } // namespace
-
-std::optional<std::string> BrowserAddress(std::string_view target) {
-    const std::string_view t = Trim(target);
-    if (t.empty()) return std::nullopt;
-    if (t.front() == '/' || t.front() == '~' || t.front() == '.' || t.front() == '\\') return std::nullopt;
-
-    std::size_t i = 0;
-    if (IsAlpha(t[0])) {
-        while (i < t.size() && (IsAlpha(t[i]) || IsDigit(t[i]) || t[i] == '+' || t[i] == '-' || t[i] == '.')) ++i;
-    }
-    if (i > 0 && i < t.size() && t[i] == ':') {
-        std::string scheme;
-        for (char c : t.substr(0, i)) scheme += Lower(c);
-        if (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto") return std::string(t);
-        const std::string_view rest = t.substr(i + 1);
-        // "host:8080/path" is a host and a port, not a scheme.
-        if (!rest.empty() && !IsDigit(rest.front())) return std::nullopt;
-    }
-    return "http://" + std::string(t);
-}
 
 std::string FileUri(std::string_view absolutePath) {
     static const char hex[] = "0123456789ABCDEF";
@@ -82,7 +71,7 @@ bool DesktopLauncher::SpawnDetached(const QString& program, const QStringList& a
 DesktopLauncher::DesktopLauncher(QDBusConnection bus, Spawn spawn) : bus_(std::move(bus)), spawn_(std::move(spawn)) {}
 
 void DesktopLauncher::OpenTarget(const std::string& target) {
-    if (const auto address = BrowserAddress(target)) spawn_(UrlOpener, {QString::fromLocal8Bit(*address)});
+    if (const auto address = AddressToOpen(target)) spawn_(UrlOpener, {QString::fromLocal8Bit(*address)});
 }
 
 void DesktopLauncher::OpenDocument(const std::string& path) {
@@ -92,9 +81,9 @@ void DesktopLauncher::OpenDocument(const std::string& path) {
 
 void DesktopLauncher::RevealFile(const std::string& path) {
     if (path.empty()) return;
-    const fs::path file = Absolute(path);
+    const fs::path file = KernelResolved(path);
     const Spawn spawn = spawn_;
-    const QString folder = LocalPath(file.parent_path());
+    const QString folder = QString::fromLatin1(FileUri(file.parent_path().string()));
     const auto openFolder = [spawn, folder] { spawn(UrlOpener, {folder}); };
     if (!bus_.isConnected()) {
         openFolder();

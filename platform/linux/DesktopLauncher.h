@@ -1,8 +1,8 @@
 #pragma once
 // Hands targets to the desktop: the URL opener (xdg-open) for addresses and documents, the file
-// manager's FileManager1 service on the session bus to show a file. Never a shell.
+// manager's FileManager1 service on the session bus to show a file. Never a shell; addresses pass
+// AddressToOpen first.
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,13 +13,6 @@
 #include "core/Launcher.h"
 
 namespace quillet {
-
-// What the URL opener gets for a target, or nothing when the target is not for the browser.
-// Addresses with http, https, ftp or mailto pass as they are; a text with no scheme such as
-// "www.example.com" (or "host:8080/x") gets "http://". Local paths ("/...", "~...", "./...",
-// "\\...") and any other scheme ("file:", "javascript:", "C:\...") are refused: a local program
-// must never be started from the search box.
-std::optional<std::string> BrowserAddress(std::string_view target);
 
 // "file://" + the absolute path, every byte outside A-Z a-z 0-9 - . _ ~ / percent-encoded.
 std::string FileUri(std::string_view absolutePath);
@@ -36,8 +29,9 @@ public:
     explicit DesktopLauncher(QDBusConnection bus, Spawn spawn = SpawnDetached);
 
     void OpenTarget(const std::string& target) override;
-    // A relative path is taken from the current folder; a name with * or ? stands for the first
-    // matching entry of its folder, as the search box's file test found it.
+    // A relative path is taken from the current folder; its folder part is resolved as the kernel
+    // resolves it (links, then ".."), so the file manager shows the file that was found. Without a
+    // file manager the folder is opened as a file:// address.
     void RevealFile(const std::string& path) override;
     void OpenDocument(const std::string& path) override;
 

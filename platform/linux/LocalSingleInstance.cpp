@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -92,6 +93,40 @@ bool PeerIsUs(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred
         && cred.uid == geteuid();
 }
+
+// The socket of the copy listening in this process, for the way out through exit(): Qt ends the
+// program with exit(1) when the X server goes away, and nothing on main's stack is destroyed then.
+// Plain storage, so it outlives every object destroyed at exit. The lock is still ours while the
+// handler runs (its descriptor closes only when the process ends), so no other copy owns the name.
+struct ListeningSocket {
+    char path[sizeof(sockaddr_un::sun_path)] = {};
+    pid_t pid = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+ListeningSocket listening;
+
+void RemoveListeningSocketAtExit() {
+    // Only the process that made it (not a child forked to start a program), only the same socket.
+    if (listening.path[0] == '\0' || listening.pid != ::getpid()) return;
+    struct stat st {};
+    if (::lstat(listening.path, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == listening.dev
+        && st.st_ino == listening.ino) {
+        ::unlink(listening.path);
+    }
+    listening.path[0] = '\0';
+}
+
+void RememberListeningSocket(const std::string& path, const struct stat& st) {
+    static const bool registered = std::atexit(RemoveListeningSocketAtExit) == 0;
+    if (!registered) return;
+    std::memcpy(listening.path, path.c_str(), path.size() + 1); // fits: it was bound
+    listening.pid = ::getpid();
+    listening.dev = st.st_dev;
+    listening.ino = st.st_ino;
+}
+
+void ForgetListeningSocket() { listening.path[0] = '\0'; }
 
 } // namespace
 
@@ -240,6 +275,7 @@ void LocalSingleInstance::Listen(std::function<void()> onActivation) {
         return;
     }
     listenFd_ = fd;
+    RememberListeningSocket(socketPath_, st);
     listener_ = new QSocketNotifier(fd, QSocketNotifier::Read);
     onActivation_ = std::move(onActivation);
     alive_ = std::make_shared<int>(0);
@@ -288,6 +324,7 @@ void LocalSingleInstance::Release() {
         ::close(listenFd_);
         listenFd_ = -1;
         ::unlink(socketPath_.c_str()); // we still hold the lock here
+        ForgetListeningSocket();
         listener_->deleteLater();
         listener_ = nullptr;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <set>
 #include <string>
@@ -8,7 +9,12 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
 #endif
 
 #include "core/AtomicFile.h"
@@ -123,7 +129,98 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(TempFolder::Read(file), "old one\r\nold two\r\n");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
 }
+
+// The umask of a user who leaves files readable by all, for the length of a test.
+class OpenUmask {
+public:
+    OpenUmask() : previous_(::umask(022)) {}
+    ~OpenUmask() { ::umask(previous_); }
+    OpenUmask(const OpenUmask&) = delete;
+    OpenUmask& operator=(const OpenUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+fs::perms ModeOf(const fs::path& file) { return fs::status(file).permissions() & fs::perms::all; }
+
+TEST(AtomicFile, NewFileIsReadableByItsOwnerOnly) {
+    OpenUmask umask;
+    TempFolder folder;
+    for (const char* name : {"history.dat", "settings.ini"}) {
+        WriteFileAtomically(folder / name, "new\r\n");
+        EXPECT_EQ(ModeOf(folder / name), fs::perms::owner_read | fs::perms::owner_write) << name;
+    }
+}
+
+TEST(AtomicFile, ReplacedFileKeepsItsMode) {
+    OpenUmask umask;
+    using P = fs::perms;
+    const struct {
+        const char* label;
+        P mode;
+    } rows[] = {
+        {"closed by its owner", P::owner_read | P::owner_write},
+        {"shared with the group", P::owner_read | P::owner_write | P::group_read},
+        {"open to all", P::owner_read | P::owner_write | P::group_read | P::others_read},
+        {"read-only for its owner", P::owner_read},
+    };
+    for (const auto& row : rows) {
+        TempFolder folder;
+        const auto file = folder / "history.dat";
+        TempFolder::Write(file, "old\r\n");
+        fs::permissions(file, row.mode);
+        WriteFileAtomically(file, "new\r\n");
+        WriteFileAtomically(file, "newer\r\n");
+        EXPECT_EQ(ModeOf(file), row.mode) << row.label;
+        EXPECT_EQ(TempFolder::Read(file), "newer\r\n") << row.label;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"}) << row.label;
+    }
+}
+
+// Reading a FIFO must not wait for a writer. Should it block after all, the test opens the FIFO
+// for writing itself, so the read ends and the failure is reported instead of a hang.
+TEST(ReadWholeFile, FifoIsRefusedWithoutWaiting) {
+    TempFolder folder;
+    const auto fifo = folder / "settings.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << "mkfifo: " << std::strerror(errno);
+    auto reading = std::async(std::launch::async, [&] {
+        try {
+            ReadWholeFile(fifo);
+            return std::string("read");
+        } catch (const fs::filesystem_error& e) {
+            return std::string("refused");
+        }
+    });
+    if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the read waited for a writer on the FIFO";
+    }
+    EXPECT_EQ(reading.get(), "refused");
+}
+
+TEST(ReadWholeFile, DevicesAreNeverRead) {
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        EXPECT_THROW(ReadWholeFile(device), fs::filesystem_error) << device;
+    }
+}
 #endif
+
+TEST(ReadWholeFile, FileAboveTheLimitIsRefused) {
+    TempFolder folder;
+    const std::string limitBytes(100'000, 'x');
+    TempFolder::Write(folder / "at", limitBytes);
+    TempFolder::Write(folder / "above", limitBytes + "y");
+    EXPECT_EQ(ReadWholeFile(folder / "at", limitBytes.size()), limitBytes);
+    try {
+        ReadWholeFile(folder / "above", limitBytes.size());
+        ADD_FAILURE() << "a file one byte above the limit was read";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
+    }
+    EXPECT_GE(MaxReadFileSize, std::uintmax_t{100} << 20) << "a hand-made 100 MB history still loads";
+}
 
 TEST(AtomicFile, ConcurrentWritersLeaveOneWholeVersion) {
     TempFolder folder;

@@ -145,6 +145,35 @@ TEST(DirectorySearch, LinksFollowTheirTargets) {
     EXPECT_FALSE(probe.NamesExistingFile((scene.folder / "to-fold?r").string()));
 }
 
+// "real/link/../f" is where the kernel finds it: beside the link's target. Both folders hold an
+// "f", so a path resolved by text would reveal the wrong one.
+TEST(DirectorySearch, FoundPathFollowsLinksBeforeDotDot) {
+    TempFolder scene;
+    fs::create_directories(scene / "real");
+    fs::create_directories(scene / "elsewhere" / "deep");
+    TempFolder::Write(scene / "real" / "f", "wrong");
+    TempFolder::Write(scene / "elsewhere" / "f", "right");
+    TempFolder::Write(scene / "elsewhere" / "only-here", "x");
+    fs::create_directory_symlink(scene / "elsewhere" / "deep", scene / "real" / "link");
+    const fs::path right = fs::canonical(scene / "elsewhere");
+    test::CurrentFolder inside(scene.path());
+    const struct {
+        std::string text;
+        fs::path found;
+    } cases[] = {
+        {(scene / "real" / "link" / ".." / "f").string(), right / "f"},
+        {"real/link/../f", right / "f"},
+        {"real/link/../o*-here", right / "only-here"},
+        {"real/link/../only-here", right / "only-here"},
+        {"real/./link/../../real/f", fs::canonical(scene / "real") / "f"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> found = DirectorySearchProbe().FindFile(c.text);
+        ASSERT_TRUE(found.has_value()) << c.text;
+        EXPECT_EQ(fs::path(*found), c.found) << c.text;
+    }
+}
+
 TEST(DirectorySearch, UnreadableFolderIsNoFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
     FileProbeFolder scene;

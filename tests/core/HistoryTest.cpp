@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <ostream>
-
 #include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "core/AppError.h"
 #include "core/History.h"
@@ -60,6 +68,44 @@ TEST(SerializeHistory, EveryEntryEndsWithCrLfUpToTheLimit) {
 TEST(SerializeHistory, RoundTripsThroughParse) {
     const HistoryList list{"a", "", "  ", "caf\xE9", "*?", "x y"};
     EXPECT_EQ(ParseHistory(SerializeHistory(list, list.size())), list);
+}
+
+// A query holding a line break or a NUL is one entry on disk, and the entries after it survive
+// the next start.
+TEST(SerializeHistory, LineBreaksAndNulInsideAQueryKeepOneEntryPerLine) {
+    using namespace std::string_literals;
+    const struct {
+        const char* label;
+        std::string query;
+        std::string stored;
+    } rows[] = {
+        {"LF", "www.example.com\nfile:///etc/passwd", "www.example.com file:///etc/passwd"},
+        {"CR", "a\rb", "a b"},
+        {"CR LF", "a\r\nb", "a  b"},
+        {"NUL", "a\0b"s, "a b"},
+        {"only breaks", "\r\n\n", "   "},
+        {"other controls kept", "a\tb\x1B", "a\tb\x1B"},
+    };
+    for (const auto& row : rows) {
+        const HistoryList list{"newest", row.query, "oldest"};
+        const std::string bytes = SerializeHistory(list, 20);
+        EXPECT_EQ(bytes, "newest\r\n" + row.stored + "\r\noldest\r\n") << row.label;
+        EXPECT_EQ(ParseHistory(bytes), (HistoryList{"newest", row.stored, "oldest"})) << row.label;
+    }
+}
+
+TEST(History, QueryWithALineBreakIsOneEntryAtTheNextStart) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    History h(file);
+    h.LoadHistory();
+    h.RecordSearch("first");
+    h.RecordSearch(std::string("two\nlines\0and a NUL", 19));
+    h.RecordSearch("last");
+    h.SaveHistory();
+    History next(file);
+    next.LoadHistory();
+    EXPECT_EQ(next.entries(), (HistoryList{"last", "two lines and a NUL", "first"}));
 }
 
 TEST(ParseHistory, LargeInputs) {
@@ -165,6 +211,29 @@ TEST(History, SaveKeepsTheTwentyNewestAndTheNextStartShowsThem) {
     EXPECT_EQ(next.historyCursor(), 0);
 }
 
+// After each search: the file holds the 20 newest, the run still recalls all of them.
+TEST(History, SaveRecentHistoryKeepsTheListInMemoryWhole) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    History h(file);
+    h.LoadHistory();
+    for (int i = 24; i >= 0; --i) {
+        h.RecordSearch("q" + std::to_string(i)); // q0 newest
+        ASSERT_TRUE(h.SaveRecentHistory());
+    }
+    std::string expected;
+    for (int i = 0; i < 20; ++i) expected += "q" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(TempFolder::Read(file), expected);
+    EXPECT_EQ(h.entries().size(), 25u);
+    EXPECT_EQ(h.entries().back(), "q24");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+
+    History inAFile(folder / "history.dat" / "history.dat");
+    inAFile.RecordSearch("x");
+    EXPECT_FALSE(inAFile.SaveRecentHistory());
+    EXPECT_EQ(TempFolder::Read(file), expected);
+}
+
 TEST(History, SaveFailureIsSwallowedAndLeavesNothingBehind) {
     TempFolder folder;
     TempFolder::Write(folder / "file", "x");
@@ -242,6 +311,32 @@ TEST(History, UnreadableFileRaisesCannotOpen) {
     EXPECT_TRUE(h.entries().empty());
     EXPECT_EQ(h.historyCursor(), 0);
 }
+
+#ifndef _WIN32
+// A FIFO in the file's place: the start does not wait for a writer, the error names the file,
+// and the FIFO is left as it was.
+TEST(History, FifoInPlaceOfTheFileRaisesCannotOpenWithoutWaiting) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << "mkfifo: " << std::strerror(errno);
+    History h(file);
+    auto loading = std::async(std::launch::async, [&] {
+        try {
+            h.LoadHistory();
+            return std::string("loaded");
+        } catch (const AppError& e) {
+            return std::string(e.what());
+        }
+    });
+    if (loading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK); // lets the blocked read end
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the load waited for a writer on the FIFO";
+    }
+    EXPECT_EQ(loading.get(), "Cannot open file " + file.string());
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+}
+#endif
 
 TEST(History, LoadsLargeFile) {
     TempFolder folder;

@@ -21,43 +21,6 @@ using test::ScopedEnv;
 using test::SpinUntil;
 using test::TempFolder;
 
-struct Target {
-    const char* typed;
-    std::optional<std::string> opened;
-};
-
-void PrintTo(const Target& t, std::ostream* os) { *os << '"' << t.typed << '"'; }
-
-class BrowserAddressOf : public ::testing::TestWithParam<Target> {};
-
-TEST_P(BrowserAddressOf, IsWhatTheOpenerGets) { EXPECT_EQ(BrowserAddress(GetParam().typed), GetParam().opened); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Web, BrowserAddressOf,
-    ::testing::Values(Target{"https://www.example.com/search?q=C%23%20x", "https://www.example.com/search?q=C%23%20x"},
-                      Target{"http://abc", "http://abc"}, Target{"http://HTTP://ABC", "http://HTTP://ABC"},
-                      Target{"HTTPS://EXAMPLE.COM", "HTTPS://EXAMPLE.COM"},
-                      Target{"ftp://files.example.com/", "ftp://files.example.com/"},
-                      Target{"mailto:someone@example.com", "mailto:someone@example.com"},
-                      Target{"www.example.com", "http://www.example.com"},
-                      Target{"  www.example.com\n", "http://www.example.com"},
-                      Target{"example.com/page", "http://example.com/page"},
-                      Target{"localhost:8080/x", "http://localhost:8080/x"},
-                      // A bare word or an option-like text goes to the web, never to a program.
-                      Target{"xterm", "http://xterm"}, Target{"-h", "http://-h"},
-                      Target{"search www things", "http://search www things"}));
-
-INSTANTIATE_TEST_SUITE_P(
-    Refused, BrowserAddressOf,
-    ::testing::Values(Target{"", std::nullopt}, Target{"   ", std::nullopt},
-                      Target{"/usr/bin/xterm", std::nullopt}, Target{"~/bin/run", std::nullopt},
-                      Target{"./run.sh", std::nullopt}, Target{"../run.sh", std::nullopt},
-                      Target{"\\\\server\\share\\run.exe", std::nullopt},
-                      Target{"file:///usr/bin/xterm", std::nullopt}, Target{"FILE:/bin/sh", std::nullopt},
-                      Target{"javascript:alert(1)", std::nullopt}, Target{"data:text/html,<b>x</b>", std::nullopt},
-                      Target{"smb://server/share", std::nullopt}, Target{"C:\\Windows\\notepad.exe", std::nullopt},
-                      Target{"x-scheme-handler:run", std::nullopt}));
-
 TEST(FileUri, EncodesEveryByteOutsideTheSafeSet) {
     EXPECT_EQ(FileUri("/tmp/a b"), "file:///tmp/a%20b");
     EXPECT_EQ(FileUri("/x/Gr\xC3\xB6\xC3\x9F" "e"), "file:///x/Gr%C3%B6%C3%9Fe");
@@ -83,6 +46,11 @@ QDBusConnection NoBus() {
 
 QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
+// What the folder fallback hands to the opener: the folder as a file:// address.
+QString FolderUri(const std::filesystem::path& p) {
+    return QString::fromStdString(FileUri(std::filesystem::canonical(p).string()));
+}
+
 TEST(DesktopLauncher, HandsOnlyWebAddressesToTheOpener) {
     Spawned spawned;
     DesktopLauncher launcher(NoBus(), spawned.spawn());
@@ -94,6 +62,18 @@ TEST(DesktopLauncher, HandsOnlyWebAddressesToTheOpener) {
     ASSERT_EQ(spawned.calls.size(), 2u);
     EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", "http://www.example.com"}));
     EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", "https://example.com/?q=a b"}));
+}
+
+// A clipboard text with a line break after an address: one argument, one http address.
+TEST(DesktopLauncher, NoControlCharacterReachesTheOpener) {
+    Spawned spawned;
+    DesktopLauncher launcher(NoBus(), spawned.spawn());
+    launcher.OpenTarget("www.example.com\nfile:///etc/passwd");
+    launcher.OpenTarget("http://a\tb\x1B\x7F\vc\r\n");
+    launcher.OpenTarget("\nfile:///etc/passwd");
+    ASSERT_EQ(spawned.calls.size(), 2u);
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", "http://www.example.com%0Afile:///etc/passwd"}));
+    EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", "http://a%09b%1B%7F%0Bc"}));
 }
 
 class LauncherInAFolder : public ::testing::Test {
@@ -125,8 +105,26 @@ TEST_F(LauncherInAFolder, WithoutABusRevealOpensTheFolder) {
     launcher.RevealFile("sub dir/file one.txt");
     launcher.RevealFile((folder_ / "sub dir/./file one.txt").string());
     ASSERT_EQ(spawned.calls.size(), 2u);
-    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", Q(folder_ / "sub dir")}));
-    EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", Q(folder_ / "sub dir")}));
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", FolderUri(folder_ / "sub dir")}));
+    EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", FolderUri(folder_ / "sub dir")}));
+}
+
+// "real/link/../f" is where the kernel finds it (beside the link's target), not "real/f"; each
+// folder also holds an "f" of its own, so a path resolved by text shows the wrong file.
+TEST_F(LauncherInAFolder, RevealResolvesLinksBeforeDotDot) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder_ / "real");
+    fs::create_directories(folder_ / "elsewhere" / "deep");
+    test::WriteFile(folder_ / "real" / "f", "wrong");
+    test::WriteFile(folder_ / "elsewhere" / "f", "right");
+    fs::create_directory_symlink(folder_ / "elsewhere" / "deep", folder_ / "real" / "link");
+    Spawned spawned;
+    DesktopLauncher launcher(NoBus(), spawned.spawn());
+    launcher.RevealFile((folder_ / "real" / "link" / ".." / "f").string());
+    launcher.RevealFile("real/link/../f");
+    ASSERT_EQ(spawned.calls.size(), 2u);
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", FolderUri(folder_ / "elsewhere")}));
+    EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", FolderUri(folder_ / "elsewhere")}));
 }
 
 // A file manager on the bus: records ShowItems and answers as told.
@@ -186,7 +184,7 @@ TEST_F(LauncherOnABus, RevealAsksTheFileManagerToShowTheFile) {
                                                "s"));
     ASSERT_EQ(call.arguments().size(), 2);
     EXPECT_EQ(call.arguments()[0].toStringList(),
-              QStringList{QString::fromStdString(FileUri((folder_ / "sub dir/file one.txt").string()))});
+              QStringList{QString::fromStdString(FileUri((std::filesystem::canonical(folder_ / "sub dir") / "file one.txt").string()))});
     EXPECT_EQ(call.arguments()[1].toString(), QString());
     test::SpinFor(200ms);
     EXPECT_TRUE(spawned.calls.empty()); // the file manager did it
@@ -200,7 +198,7 @@ TEST_F(LauncherOnABus, FileManagerFailingOpensTheFolder) {
     launcher.RevealFile("sub dir/file one.txt");
     ASSERT_TRUE(SpinUntil([&] { return !spawned.calls.empty(); }));
     EXPECT_EQ(manager_.calls.size(), 1u);
-    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", Q(folder_ / "sub dir")}));
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", FolderUri(folder_ / "sub dir")}));
 }
 
 TEST_F(LauncherOnABus, NoFileManagerOnTheBusOpensTheFolder) {
@@ -208,7 +206,7 @@ TEST_F(LauncherOnABus, NoFileManagerOnTheBusOpensTheFolder) {
     DesktopLauncher launcher(client_, spawned.spawn());
     launcher.RevealFile("sub dir/file one.txt");
     ASSERT_TRUE(SpinUntil([&] { return !spawned.calls.empty(); }));
-    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", Q(folder_ / "sub dir")}));
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", FolderUri(folder_ / "sub dir")}));
 }
 
 TEST_F(LauncherOnABus, SlowFileManagerDoesNotHoldTheBarUp) {
@@ -223,7 +221,7 @@ TEST_F(LauncherOnABus, SlowFileManagerDoesNotHoldTheBarUp) {
     QDBusConnection service = QDBusConnection::connectToBus(QString::fromStdString(bus_.address()), QStringLiteral("service"));
     service.send(manager_.calls[0].createErrorReply(QDBusError::Failed, QStringLiteral("late")));
     ASSERT_TRUE(SpinUntil([&] { return !spawned.calls.empty(); }));
-    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", Q(folder_ / "sub dir")}));
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", FolderUri(folder_ / "sub dir")}));
 }
 
 // The real thing end to end: the session bus from the environment and whatever "xdg-open" the

@@ -516,6 +516,36 @@ TEST_F(SingleInstancePrograms, TwentyCopiesAtOnceLeaveOneThatIsActivated) {
     EXPECT_EQ(primary->process->exitCode(), 0);
 }
 
+// Qt ends the program with exit(1) when the X server goes away: nothing on main's stack is
+// destroyed, and the socket must go all the same.
+TEST_F(SingleInstancePrograms, ExitFromTheLoopLeavesNoSocket) {
+    Probe first;
+    first.Start({});
+    ASSERT_TRUE(SpinUntil([&] { return first.Says("primary") || !first.Running(); }, 60s))
+        << "the probe neither became the first copy nor ended: " << first.output.toStdString();
+    ASSERT_TRUE(SpinUntil([&] {
+        first.Says("");
+        return first.output.contains("socket ");
+    }, 60s)) << "the probe did not say where it listens: " << first.output.toStdString();
+    const QByteArray line = first.output.mid(first.output.indexOf("socket ") + 7).split('\n').front();
+    const std::filesystem::path socket = line.toStdString();
+    ASSERT_TRUE(std::filesystem::is_socket(socket)) << socket;
+
+    first.process->write("x");
+    ASSERT_TRUE(first.process->waitForFinished(60000)) << "the probe did not end on \"x\"";
+    EXPECT_EQ(first.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process->exitCode(), 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket))) << socket;
+
+    // The next copy finds nothing of the old one in its way.
+    Probe next;
+    next.Start({});
+    ASSERT_TRUE(SpinUntil([&] { return next.Says("primary") || !next.Running(); }, 60s));
+    EXPECT_TRUE(next.Says("primary")) << next.output.toStdString();
+    next.process->closeWriteChannel();
+    EXPECT_TRUE(next.process->waitForFinished(60000));
+}
+
 TEST_F(SingleInstancePrograms, KilledFirstCopyLeavesNoStaleLock) {
     Probe crashed;
     crashed.Start({});

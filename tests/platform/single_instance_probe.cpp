@@ -1,8 +1,9 @@
 // One copy of the bar as far as the single-instance rule goes. It says "ready", waits until the
 // file named by its first argument exists (so that many copies start at the same moment), then
 // claims the session lock:
-//   first copy:  prints "primary", listens, prints "activated" for each activation, and ends
-//                when its standard input closes;
+//   first copy:  prints "primary" and "socket <path>", listens, prints "activated" for each
+//                activation, and ends when its standard input closes (or with exit(1) when it
+//                reads "x", as on a lost X server);
 //   other copy:  sends the activation and prints "sent" (delivered) or "unsent".
 // The lock and socket go where the program's would: $XDG_RUNTIME_DIR and $DISPLAY decide.
 #include "platform/linux/LocalSingleInstance.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -40,10 +42,16 @@ int main(int argc, char** argv) {
     });
     if (!instance.Listening()) return 4;
 
+    std::printf("socket %s\n", instance.SocketPath().c_str());
+    std::fflush(stdout);
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char sink[64];
-        if (::read(STDIN_FILENO, sink, sizeof sink) <= 0) app.quit();
+        const ssize_t n = ::read(STDIN_FILENO, sink, sizeof sink);
+        if (n <= 0) app.quit();
+        // "x": ends the way Qt ends the program on a lost X server, with exit(1) from inside the loop.
+        if (n > 0 && sink[0] == 'x') std::exit(1);
     });
     const int code = app.exec();
     instance.Release();

@@ -237,10 +237,23 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"hex hotkey", "hotkeyIndex=0x0A", "Hotkey", With([](Settings& s) { s.hotkeyIndex = 10; }),
                   "hotkeyIndex=10"},
         FieldCase{"word hotkey", "hotkeyIndex=ten", "Hotkey", Defaults(), "hotkeyIndex=18"},
-        FieldCase{"negative hotkey kept", "hotkeyIndex=-3", "Hotkey", With([](Settings& s) { s.hotkeyIndex = -3; }),
-                  "hotkeyIndex=-3"},
-        FieldCase{"huge hotkey kept", "hotkeyIndex=100000", "Hotkey",
-                  With([](Settings& s) { s.hotkeyIndex = 100000; }), "hotkeyIndex=100000"},
+        // A letter number outside A to Z falls back to S, as a word does: no key code or caption
+        // letter is ever computed from it.
+        FieldCase{"negative hotkey", "hotkeyIndex=-3", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"hotkey past Z", "hotkeyIndex=26", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"huge hotkey", "hotkeyIndex=100000", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"largest hotkey", "hotkeyIndex=2147483647", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"smallest hotkey", "hotkeyIndex=-2147483648", "Hotkey", Defaults(), "hotkeyIndex=18"},
+        FieldCase{"hotkey A", "hotkeyIndex=0", "Hotkey", With([](Settings& s) { s.hotkeyIndex = 0; }),
+                  "hotkeyIndex=0"},
+        FieldCase{"hotkey Z", "hotkeyIndex=25", "Hotkey", With([](Settings& s) { s.hotkeyIndex = 25; }),
+                  "hotkeyIndex=25"},
+        // The estimate keeps what the Options dialog can store (a negative number typed and
+        // confirmed with Enter); the counters wrap by design.
+        FieldCase{"negative estimate kept", "secsSavedPerSearch=-5", "QuilletBar",
+                  With([](Settings& s) { s.secsSavedPerSearch = -5; }), "secsSavedPerSearch=-5"},
+        FieldCase{"largest total kept", "totalSecsSaved=2147483647", "QuilletBar",
+                  With([](Settings& s) { s.totalSecsSaved = 2147483647; }), "totalSecsSaved=2147483647"},
         FieldCase{"boolean two", "KeepHistory=2", "QuilletBar", Defaults(), "KeepHistory=1"},
         FieldCase{"boolean junk", "Ctrl=yes", "Hotkey", Defaults(), "Ctrl=0"},
         FieldCase{"counter overflow", "numSearches=99999999999", "QuilletBar", Defaults(), "numSearches=0"},
@@ -262,6 +275,46 @@ TEST(SettingsStore, SavedEngineIsReadAsWritten) {
         EXPECT_EQ(saved.engine, expected) << text;
         EXPECT_EQ(saved.btnHint, expected == 6 ? "h" : "") << text;
         EXPECT_EQ(saved.customURL, expected == 6 ? "u" : "") << text;
+    }
+}
+
+// After a search only the counters are written; whatever else the file holds stays as it was.
+TEST(SettingsStore, SaveCountersWritesTheTwoCountersOnly) {
+    TempFolder dir;
+    const std::string before = "; kept\n[Hotkey]\nhotkeyIndex=3\n[QuilletBar]\nnumSearches=4\nKeepHistory=0\n"
+                               "secsSavedPerSearch=9\n[Other]\nx=y\n";
+    TempFolder::Write(dir / "settings.ini", before);
+    ProfileFile file = OpenSettings(dir.path());
+    Settings s = LoadSettings(file, Us, Today);
+    s.numSearches = 5;
+    s.totalSecsSaved = -2147483647 - 1; // wrapped
+    s.hotkeyIndex = 7;                   // not a counter: not written
+    SaveCounters(file, s);
+    EXPECT_EQ(TempFolder::Read(dir / "settings.ini"),
+              "; kept\n[Hotkey]\nhotkeyIndex=3\n[QuilletBar]\nnumSearches=5\nKeepHistory=0\n"
+              "secsSavedPerSearch=9\ntotalSecsSaved=-2147483648\n[Other]\nx=y\n");
+    const Settings again = LoadSettings(OpenSettings(dir.path()), Us, Today);
+    EXPECT_EQ(again.numSearches, 5);
+    EXPECT_EQ(again.totalSecsSaved, -2147483647 - 1);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(SettingsStore, SaveCountersCreatesAMissingFileAndReportsAnUnwritableOne) {
+    TempFolder dir;
+    ProfileFile file = OpenSettings(dir.path());
+    Settings s = Defaults();
+    s.numSearches = 1;
+    s.totalSecsSaved = 6;
+    SaveCounters(file, s);
+    EXPECT_EQ(TempFolder::Read(dir / "settings.ini"), "[QuilletBar]\nnumSearches=1\ntotalSecsSaved=6\n");
+
+    TempFolder::Write(dir / "plain", "x");
+    ProfileFile inAFile = OpenSettings(dir / "plain");
+    try {
+        SaveCounters(inAFile, s);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "plain" / "settings.ini").string());
     }
 }
 
