@@ -1,5 +1,6 @@
 #pragma once
 // Hands targets, files and documents to the Windows shell.
+#include <functional>
 #include <string>
 
 #include "core/Launcher.h"
@@ -14,12 +15,19 @@ std::string WindowsDir();
 // would end the quoted argument early.
 std::string RevealCommandLine(const std::string& windowsDir, const std::string& path);
 
+// ShellExecute "open" of `file` with the show command, owned by the desktop window; the result
+// is not examined.
+void ShellExecuteOpen(const std::string& file, int showCommand);
+
 class WinLauncher final : public Launcher {
 public:
-    // `windowsDir`: where explorer.exe is looked for.
-    explicit WinLauncher(std::string windowsDir = WindowsDir());
+    using ShellOpen = std::function<void(const std::string& file, int showCommand)>;
 
-    // ShellExecute "open", maximised, owned by the desktop window.
+    // `windowsDir`: where explorer.exe is looked for; `shellOpen`: how files and addresses reach
+    // the shell.
+    explicit WinLauncher(std::string windowsDir = WindowsDir(), ShellOpen shellOpen = ShellExecuteOpen);
+
+    // A web address (AddressToOpen decides; anything else never reaches the shell), maximised.
     void OpenTarget(const std::string& target) override;
     // Explorer with the file selected, started directly (no shell, no search path).
     void RevealFile(const std::string& path) override;
@@ -28,6 +36,7 @@ public:
 
 private:
     std::string windowsDir_;
+    ShellOpen shellOpen_;
 };
 
 } // namespace quillet
