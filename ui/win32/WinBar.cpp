@@ -126,7 +126,11 @@ void WinBar::ProcessMessage(MSG& message) {
     if (events_ && window_ && (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
         WPARAM wParam = message.wParam;
         const bool inBox = edtSearch_ && message.hwnd == edtSearch_->window();
-        switch (RouteBarKey(*events_, message.message, wParam, CurrentShiftState(), inBox)) {
+        ShiftState shift = CurrentShiftState();
+        // A system key message says itself whether Alt was held (its context bit).
+        const bool systemKey = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
+        if (systemKey && (message.lParam & (1 << 29))) shift.alt = true;
+        switch (RouteBarKey(*events_, message.message, wParam, shift, inBox)) {
         case KeyOutcome::Consumed: return;
         case KeyOutcome::Close: Close(); return;
         case KeyOutcome::PassOn: message.wParam = wParam; break;
