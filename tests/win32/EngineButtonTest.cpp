@@ -100,10 +100,8 @@ TEST_F(EngineButtonFixture, APressClicksFirstThenDropsTheMenuBelowTheButton) {
 
     RECT bounds{};
     GetWindowRect(button.window(), &bounds);
-    if (menuAt.x != 0 || menuAt.y != 0) {
-        EXPECT_EQ(menuAt.x, bounds.left);
-        EXPECT_EQ(menuAt.y, bounds.bottom);
-    }
+    EXPECT_EQ(menuAt.x, bounds.left);
+    EXPECT_EQ(menuAt.y, bounds.bottom);
 }
 
 TEST_F(EngineButtonFixture, NeverTakesTheFocus) {
