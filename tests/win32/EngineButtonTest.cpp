@@ -83,17 +83,16 @@ TEST_F(EngineButtonFixture, APressClicksFirstThenDropsTheMenuBelowTheButton) {
     std::vector<std::string> order;
     button.onClick = [&] { order.push_back("click"); };
     POINT menuAt{};
-    host.onMessage = [&](UINT message, WPARAM wParam, LPARAM) {
-        if (message != WM_INITMENUPOPUP || reinterpret_cast<HMENU>(wParam) != menu.handle()) return;
-        order.push_back("menu");
-        // Where the menu window is: below the button, its left edge on the button's.
-        if (HWND popup = FindWindowA("#32768", nullptr)) {
+    host.onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_INITMENUPOPUP && reinterpret_cast<HMENU>(wParam) == menu.handle()) {
+            order.push_back("menu");
+        } else if (message == WM_ENTERIDLE && wParam == MSGF_MENU && menuAt.x == 0 && menuAt.y == 0) {
+            // The menu is up: where its window stands, then close it.
             RECT shown{};
-            GetWindowRect(popup, &shown);
+            GetWindowRect(reinterpret_cast<HWND>(lParam), &shown);
             menuAt = POINT{shown.left, shown.top};
+            PostMessageA(host.get(), WM_KEYDOWN, VK_ESCAPE, 0);
         }
-        PostMessageA(host.get(), WM_KEYDOWN, VK_ESCAPE, 0);
-        PostMessageA(host.get(), WM_KEYDOWN, VK_ESCAPE, 0);
     };
     SendMessageA(button.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(order, (std::vector<std::string>{"click", "menu"}));

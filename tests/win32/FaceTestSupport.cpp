@@ -25,7 +25,7 @@ LRESULT CALLBACK HostWindow::WindowProc(HWND window, UINT message, WPARAM wParam
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    } else if (message == WM_COMMAND || message == WM_INITMENUPOPUP) {
+    } else if (message == WM_COMMAND || message == WM_INITMENUPOPUP || message == WM_ENTERIDLE) {
         auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self && self->onMessage) self->onMessage(message, wParam, lParam);
         return 0;

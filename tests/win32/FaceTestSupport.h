@@ -16,7 +16,7 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
     HWND get() const { return window_; }
 
-    // WM_COMMAND and WM_INITMENUPOPUP it received, for the menu's tests.
+    // WM_COMMAND, WM_INITMENUPOPUP and WM_ENTERIDLE it received, for the menu's tests.
     std::function<void(UINT message, WPARAM wParam, LPARAM lParam)> onMessage;
 
 private:
