@@ -207,6 +207,37 @@ TEST_F(OptionsDialog, AcceleratorsClickTheirCheckBox) {
     EXPECT_TRUE(dialog.CheckBoxNamed("chkShift").Checked());
 }
 
+TEST_F(OptionsDialog, TabAndTheLabelsAcceleratorMoveTheFocusInDesignOrder) {
+    std::vector<HWND> focused;
+    // Noted after each key has been handled: a click on OK, made last, ends the run.
+    struct Probe final : DialogEvents {
+        std::vector<HWND>* focused;
+        WinDialog* dialog;
+        void Click(std::string_view) override { dialog->Close(ModalResult::Ok); }
+        void Change(std::string_view) override {}
+        void KeyPress(int& key) override {
+            if (key == '!') {
+                focused->push_back(GetFocus());
+                key = 0;
+            }
+        }
+        void CloseBox() override {}
+    } probe;
+    probe.focused = &focused;
+    probe.dialog = &dialog;
+    ShowWindow(dialog.window(), SW_SHOW);
+    SetForegroundWindow(dialog.window());
+    SetFocus(Control("chkRunOnStartup"));
+    auto note = [&] { PostMessageA(Control("chkRunOnStartup"), WM_CHAR, '!', 1); };
+    PressKey(Control("chkRunOnStartup"), VK_TAB);
+    note();
+    PostMessageA(Control("chkUseClipboard"), WM_SYSCHAR, 'k', 0x20000001); // Alt+K: "&Key:"
+    note();
+    PostMessageA(Control("btnOK"), BM_CLICK, 0, 0);
+    EXPECT_EQ(dialog.ShowModal(probe), ModalResult::Ok);
+    EXPECT_EQ(focused, (std::vector<HWND>{Control("chkUseClipboard"), Control("cboKey")}));
+}
+
 TEST_F(OptionsDialog, EveryCharacterReachesTheFormFirst) {
     events.onKey = [&](int& key) {
         if (key == 'z') key = 0; // consumed: the edit never sees it

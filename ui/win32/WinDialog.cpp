@@ -462,6 +462,14 @@ LRESULT WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case DM_SETDEFID:
         defaultId_ = static_cast<int>(wParam);
         return TRUE;
+    case WM_NEXTDLGCTL: {
+        // The dialog manager moves the focus with this (a label's accelerator, for one); only a
+        // dialog-class window would answer it by itself.
+        HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                     : GetNextDlgTabItem(window_, GetFocus(), wParam != 0 ? TRUE : FALSE);
+        if (target) SetFocus(target);
+        return 0;
+    }
     case WM_CLOSE:
         if (events_) events_->CloseBox();
         return 0;
