@@ -39,7 +39,10 @@ public:
     // A relative path is taken from the current folder; a name with * or ? stands for the first
     // matching entry of its folder, as the search box's file test found it.
     void RevealFile(const std::string& path) override;
-    void OpenDocument(const std::string& path) override;
+    // The show mode is the desktop's to choose here.
+    void OpenDocument(const std::string& path, ShowMode mode) override;
+    // Opened as a target is.
+    void OpenPage(const std::string& address) override;
 
 private:
     QDBusConnection bus_;

@@ -49,7 +49,11 @@ void WinLauncher::RevealFile(const std::string& path) {
     }
 }
 
-void WinLauncher::OpenDocument(const std::string& path) {
+void WinLauncher::OpenPage(const std::string& address) {
+    OpenTarget(address);
+}
+
+void WinLauncher::OpenDocument(const std::string& path, ShowMode) {
     ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

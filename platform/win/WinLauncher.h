@@ -24,7 +24,9 @@ public:
     // Explorer with the file selected, started directly (no shell, no search path).
     void RevealFile(const std::string& path) override;
     // ShellExecute "open", shown normally.
-    void OpenDocument(const std::string& path) override;
+    void OpenDocument(const std::string& path, ShowMode mode) override;
+    // ShellExecute "open", as OpenTarget.
+    void OpenPage(const std::string& address) override;
 
 private:
     std::string windowsDir_;

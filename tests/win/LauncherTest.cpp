@@ -100,7 +100,7 @@ TEST_F(WinShell, DocumentOpensWithItsDefaultApplication) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
 
-    WinLauncher().OpenDocument(document);
+    WinLauncher().OpenDocument(document, ShowMode::Normal);
 
     const Started started = WaitForStart();
     EXPECT_EQ(started.show, SW_SHOWNORMAL);

@@ -1,10 +1,10 @@
-#include "ui/LinkLabel.h"
+#include "ui/qt/LinkLabel.h"
 
 #include <QMouseEvent>
 
 namespace quillet {
 
-LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QtLabel(text, parent)
 {
     setCursor(Qt::PointingHandCursor);
     QFont f = font();

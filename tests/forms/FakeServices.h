@@ -1,12 +1,8 @@
 #pragma once
-// Fakes of the bar's outside world: they record what would have been opened, registered or
-// shown, and share one event log so tests can check the order of things.
-#include <QMessageBox>
-#include <QString>
-
-#include <deque>
+// Fakes of the bar's outside world: they record what would have been opened or registered in one
+// event log, so tests can check the order of things. Toolkit-free: the Qt face's tests use them too.
 #include <map>
-#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,20 +11,32 @@
 #include "core/FileProbe.h"
 #include "core/Launcher.h"
 #include "core/RegistryReader.h"
-#include "platform/ClipboardProbe.h"
 #include "platform/SysHotKey.h"
-#include "ui/stools.h"
 
 namespace quillet::test {
 
 using EventLog = std::vector<std::string>;
+
+inline const char* ModeName(ShowMode mode)
+{
+    switch (mode) {
+    case ShowMode::Normal: return "normal";
+    case ShowMode::Shown: return "shown";
+    case ShowMode::Maximized: return "maximized";
+    }
+    return "?";
+}
 
 class RecordingLauncher final : public Launcher {
 public:
     explicit RecordingLauncher(EventLog& log) : log_(log) {}
     void OpenTarget(const std::string& target) override { log_.push_back("open " + target); }
     void RevealFile(const std::string& path) override { log_.push_back("reveal " + path); }
-    void OpenDocument(const std::string& path) override { log_.push_back("document " + path); }
+    void OpenDocument(const std::string& path, ShowMode mode) override
+    {
+        log_.push_back(std::string("document ") + ModeName(mode) + " " + path);
+    }
+    void OpenPage(const std::string& address) override { log_.push_back("page " + address); }
 
 private:
     EventLog& log_;
@@ -52,25 +60,11 @@ public:
 class FakeFileProbe final : public FileProbe {
 public:
     std::set<std::string> files;
-    std::optional<std::string> FindFile(const std::string& text) const override {
+    std::optional<std::string> FindFile(const std::string& text) const override
+    {
         if (files.count(text) == 0)
             return std::nullopt;
         return text;
-    }
-};
-
-// A clipboard owner that answers at once, or (silent) never: the budget each summon waited is kept.
-class FakeClipboardProbe final : public ClipboardProbe {
-public:
-    bool silent = false;
-    int asked = 0;
-    std::vector<std::chrono::milliseconds> budgets;
-
-    void Ask() override { ++asked; }
-    bool Answered(std::chrono::milliseconds budget) override
-    {
-        budgets.push_back(budget);
-        return !silent;
     }
 };
 
@@ -104,28 +98,6 @@ public:
 
 private:
     EventLog& log_;
-};
-
-// Stands in for the modal boxes while alive: records every box, answers from a queue (OK when empty).
-class MessageBoxRecorder {
-public:
-    MessageBoxRecorder()
-    {
-        SetMessageBoxHook([this](const MessageBoxCall& call) {
-            calls.push_back(call);
-            if (answers.empty())
-                return QMessageBox::Ok;
-            const QMessageBox::StandardButton answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-    }
-    ~MessageBoxRecorder() { SetMessageBoxHook({}); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    std::vector<MessageBoxCall> calls;
-    std::deque<QMessageBox::StandardButton> answers;
 };
 
 } // namespace quillet::test

@@ -1,4 +1,4 @@
-#include "ui/SpinEdit.h"
+#include "ui/qt/SpinEdit.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -28,6 +28,11 @@ int SpinEdit::clamp(int value) const
 void SpinEdit::setValue(int value)
 {
     lineEdit()->setText(QString::number(clamp(value)));
+}
+
+std::string SpinEdit::Text() const
+{
+    return text().toLocal8Bit().toStdString();
 }
 
 int SpinEdit::value() const

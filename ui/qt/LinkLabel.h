@@ -1,10 +1,10 @@
 #pragma once
 // A label that acts as a link: hand cursor, clicked() on a left click.
-#include <QLabel>
+#include "ui/qt/QtControls.h"
 
 namespace quillet {
 
-class LinkLabel : public QLabel {
+class LinkLabel : public QtLabel {
     Q_OBJECT
 public:
     explicit LinkLabel(const QString& text, QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "ui/EngineButton.h"
+#include "ui/qt/QtEngineButton.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -6,25 +6,39 @@
 #include <QStylePainter>
 #include <QTimer>
 
-#include "ui/EngineIcons.h"
+#include "ui/qt/EngineIcons.h"
+#include "ui/qt/QtText.h"
 
 namespace quillet {
 
-EngineButton::EngineButton(QWidget* parent) : QToolButton(parent)
+QtEngineButton::QtEngineButton(QWidget* parent) : QToolButton(parent)
 {
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setIconSize(QSize(EngineIconSize, EngineIconSize));
 }
 
-void EngineButton::setImageIndex(int index)
+void QtEngineButton::SetImageIndex(int index)
 {
     imageIndex_ = index;
     setIcon(EngineIcon(index));
     update();
 }
 
-void EngineButton::setDropdownMenu(QMenu* menu)
+QString PlainToolTip(const QString& hint)
+{
+    // A tooltip that looks like markup is drawn as rich text; escaped, inside a paragraph that
+    // keeps its blanks, it reads exactly as given.
+    return QStringLiteral("<p style='white-space:pre'>") + hint.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void QtEngineButton::SetHint(const std::string& hint)
+{
+    hint_ = hint;
+    setToolTip(hint.empty() ? QString() : PlainToolTip(FromLocal(hint)));
+}
+
+void QtEngineButton::setDropdownMenu(QMenu* menu)
 {
     menu_ = menu;
     connect(menu_, &QMenu::aboutToHide, this, [this] {
@@ -34,30 +48,28 @@ void EngineButton::setDropdownMenu(QMenu* menu)
     });
 }
 
-void EngineButton::Click()
+void QtEngineButton::DropDownMenu()
 {
-    if (!isEnabled())
-        return;
-    emit clicked(false);
-    if (menu_ == nullptr)
+    if (!isEnabled() || menu_ == nullptr)
         return;
     setDown(true);
     menu_->popup(mapToGlobal(QPoint(0, height())));
 }
 
-void EngineButton::mousePressEvent(QMouseEvent* event)
+void QtEngineButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         QToolButton::mousePressEvent(event);
         return;
     }
     event->accept();
-    if (menuJustClosed_)
+    if (menuJustClosed_ || !isEnabled())
         return;
-    Click();
+    emit clicked(false);
+    DropDownMenu();
 }
 
-void EngineButton::mouseReleaseEvent(QMouseEvent* event)
+void QtEngineButton::mouseReleaseEvent(QMouseEvent* event)
 {
     // The press already did everything; the release belongs to the menu.
     if (event->button() == Qt::LeftButton) {
@@ -67,7 +79,7 @@ void EngineButton::mouseReleaseEvent(QMouseEvent* event)
     QToolButton::mouseReleaseEvent(event);
 }
 
-void EngineButton::paintEvent(QPaintEvent*)
+void QtEngineButton::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
     QStyleOptionToolButton option;

@@ -1,4 +1,6 @@
-#include "ui/KeyTranslation.h"
+#include "ui/qt/KeyTranslation.h"
+
+#include <QGuiApplication>
 
 namespace quillet {
 
@@ -69,6 +71,17 @@ int KeyChar(const QKeyEvent& event)
     if (c == 127)
         return 0;
     return c;
+}
+
+ShiftState KeyShiftState(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    ShiftState state;
+    state.shift = mods.testFlag(Qt::ShiftModifier);
+    state.ctrl = mods.testFlag(Qt::ControlModifier);
+    state.alt = mods.testFlag(Qt::AltModifier);
+    state.mouseButton = QGuiApplication::mouseButtons() != Qt::NoButton;
+    return state;
 }
 
 } // namespace quillet

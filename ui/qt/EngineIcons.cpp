@@ -1,4 +1,4 @@
-#include "ui/EngineIcons.h"
+#include "ui/qt/EngineIcons.h"
 
 #include "ui/IconPixels.h"
 

@@ -1,27 +1,30 @@
 #pragma once
 // The engine button: a flat toolbar button showing one image of the engine image list, with a
-// drop-down arrow. Pressing it (or Click()) first emits clicked(), then drops the menu down
-// below the button.
+// drop-down arrow. A press emits clicked(), then drops the menu down below the button.
 #include <QToolButton>
+
+#include <string>
+
+#include "forms/Controls.h"
 
 class QMenu;
 
 namespace quillet {
 
-class EngineButton : public QToolButton {
+class QtEngineButton : public QToolButton, public EngineButton {
     Q_OBJECT
 public:
-    explicit EngineButton(QWidget* parent = nullptr);
+    explicit QtEngineButton(QWidget* parent = nullptr);
 
-    // The image shown; any number outside the image list shows no image.
-    void setImageIndex(int index);
-    int imageIndex() const { return imageIndex_; }
+    void SetImageIndex(int index) override;
+    int ImageIndex() const override { return imageIndex_; }
+    // The tooltip shows the hint as it is, never as markup.
+    void SetHint(const std::string& hint) override;
+    std::string Hint() const override { return hint_; }
+    void DropDownMenu() override;
 
     void setDropdownMenu(QMenu* menu);
     QMenu* dropdownMenu() const { return menu_; }
-
-    // What a mouse press does: clicked(), then the menu drops down below the button.
-    void Click();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -31,9 +34,13 @@ protected:
 private:
     QMenu* menu_ = nullptr;
     int imageIndex_ = -1;
+    std::string hint_;
     // Set while the press that closed our own menu is being replayed to us, so that
     // clicking the button to close its menu does not open it again at once.
     bool menuJustClosed_ = false;
 };
+
+// The tooltip text that shows `hint` literally, markup-like text included.
+QString PlainToolTip(const QString& hint);
 
 } // namespace quillet

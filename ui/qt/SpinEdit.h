@@ -4,9 +4,13 @@
 // focus or is stepped. A number typed and confirmed with Enter therefore stays as typed.
 #include <QAbstractSpinBox>
 
+#include <string>
+
+#include "forms/Controls.h"
+
 namespace quillet {
 
-class SpinEdit : public QAbstractSpinBox {
+class SpinEdit : public QAbstractSpinBox, public SpinBox {
     Q_OBJECT
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
@@ -17,6 +21,8 @@ public:
 
     // Shows `value` pulled into range.
     void setValue(int value);
+    void SetValue(int value) override { setValue(value); }
+    std::string Text() const override;
     // The text read as a whole number; 0 when it is not one.
     int value() const;
 
