@@ -17,7 +17,8 @@ public:
 
     void OpenTarget(const std::string& target) override { Real().OpenTarget(target); }
     void RevealFile(const std::string& path) override { Real().RevealFile(path); }
-    void OpenDocument(const std::string& path) override { Real().OpenDocument(path); }
+    void OpenDocument(const std::string& path, ShowMode mode) override { Real().OpenDocument(path, mode); }
+    void OpenPage(const std::string& address) override { Real().OpenPage(address); }
 
 private:
     Launcher& Real()

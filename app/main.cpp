@@ -1,9 +1,8 @@
-// The program's entry: one bar per session, the platform services handed to the bar, the loop,
-// and the orderly end.
+// The program's entry: one bar per session, the platform services and the Qt face handed to the
+// bar's form, the loop, and the orderly end.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPixmapCache>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -17,9 +16,10 @@
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/SysHotKey.h"
-#include "ui/EngineIcons.h"
-#include "ui/stools.h"
-#include "ui/unMain.h"
+#include "forms/Layout.h"
+#include "forms/unMain.h"
+#include "ui/qt/EngineIcons.h"
+#include "ui/qt/QtBarWindow.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     // Beside the toolkit's start-up; the bar's first text waits for it below.
     FontWarmUp fonts;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(AppTitle));
+    QApplication::setApplicationName(QString::fromLatin1(layout::AppTitle));
     QApplication::setQuitOnLastWindowClosed(false);
     // Nothing the bar draws is worth keeping in Qt's pixmap cache (the icons keep their own
     // renderings), and every new entry there arms a 30-second clean-up timer: a wake-up of the
@@ -79,34 +79,31 @@ int main(int argc, char** argv)
                          *registry,
                          files,
                          hotkey,
-                         *clipboard,
                          LocaleShortDateFormat(),
                          ExecutableDir(),
                          ExecutablePath(),
                          [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
 
     fonts.Wait();
-    auto bar = std::make_unique<TfrmMain>(std::move(services));
-    QPointer<TfrmMain> barRef(bar.get());
-    QObject::connect(bar.get(), &TfrmMain::closed, &app, &QCoreApplication::quit);
-    instance->Listen([barRef] {
-        if (barRef)
-            barRef->syshotHotKey(nullptr, 0);
-    });
-    WatchSessionEnd([barRef] {
-        if (barRef)
-            barRef->EndSession();
-    });
+    // The window outlives the form, whose destruction still saves through it.
+    QtBarWindow window(*clipboard);
+    auto bar = std::make_unique<TfrmMain>(window.Controls(), std::move(services));
+    window.Attach(*bar);
+    TfrmMain* form = bar.get();
+    QObject::connect(&window, &QtBarWindow::closed, &app, &QCoreApplication::quit);
+    instance->Listen([form] { form->syshotHotKey(nullptr, 0); });
+    WatchSessionEnd([form] { form->EndSession(true); });
 
     // The window icon (three renderings handed to the window manager) is nothing the user waits
     // for: it follows the bar's first paint.
-    new AfterFirstPaint(*bar, [] { QApplication::setWindowIcon(AppIcon()); });
-    bar->ShowCentred();
+    new AfterFirstPaint(window, [] { QApplication::setWindowIcon(AppIcon()); });
+    window.ShowCentred();
     QApplication::exec();
 
     // The lock goes first; the bar's destruction (settings, run-at-logon, hotkey) follows.
     instance->Release();
     bar->FormDestroy();
+    window.Detach();
     bar.reset();
     return 0;
 }

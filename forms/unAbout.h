@@ -8,6 +8,7 @@ class Launcher;
 
 class TfrmAbout {
 public:
+    // Runs FormCreate.
     TfrmAbout(AboutControls controls, Launcher& launcher);
 
     void FormCreate();

@@ -98,6 +98,13 @@ public:
         Custom1{}, dumCustom{}, N1{}, Help1{}, Options1{}, About1{}, N2{}, Exit1{};
 
 private:
+    void StopTicker();
+    void DispatchQuery(ShiftState shift);
+    void ShowEngine(EngineIndex index, const std::string& hint);
+    std::string BarCaption() const;
+    // Throws AppError when settings.ini cannot be written.
+    void SaveSettingsFile();
+
     BarControls c_;
     BarServices services_;
     Settings Settings_;

@@ -2,6 +2,7 @@
 // The Options dialog's behaviour: hotkey, general switches, the time-saved estimate and
 // counters. It changes only the Settings in memory; they are written at exit.
 #include <string>
+#include <vector>
 
 #include "forms/Faces.h"
 
@@ -22,6 +23,7 @@ struct OptionsContext {
 
 class TfrmOptions {
 public:
+    // Fills the key list and runs FormCreate.
     TfrmOptions(OptionsControls controls, OptionsContext context);
 
     void FormCreate();

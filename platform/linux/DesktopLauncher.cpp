@@ -74,7 +74,11 @@ void DesktopLauncher::OpenTarget(const std::string& target) {
     if (const auto address = AddressToOpen(target)) spawn_(UrlOpener, {QString::fromLocal8Bit(*address)});
 }
 
-void DesktopLauncher::OpenDocument(const std::string& path) {
+void DesktopLauncher::OpenPage(const std::string& address) {
+    OpenTarget(address);
+}
+
+void DesktopLauncher::OpenDocument(const std::string& path, ShowMode) {
     if (path.empty()) return;
     spawn_(UrlOpener, {LocalPath(Absolute(path))});
 }

@@ -33,7 +33,10 @@ public:
     // resolves it (links, then ".."), so the file manager shows the file that was found. Without a
     // file manager the folder is opened as a file:// address.
     void RevealFile(const std::string& path) override;
-    void OpenDocument(const std::string& path) override;
+    // The show mode is the desktop's to choose here.
+    void OpenDocument(const std::string& path, ShowMode mode) override;
+    // Opened as a target is.
+    void OpenPage(const std::string& address) override;
 
 private:
     QDBusConnection bus_;

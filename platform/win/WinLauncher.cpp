@@ -32,6 +32,15 @@ void ShellExecuteOpen(const std::string& file, int showCommand) {
     ShellExecuteA(GetDesktopWindow(), "open", file.c_str(), nullptr, nullptr, showCommand);
 }
 
+int ShowCommand(ShowMode mode) {
+    switch (mode) {
+    case ShowMode::Shown: return SW_SHOW;
+    case ShowMode::Maximized: return SW_SHOWMAXIMIZED;
+    case ShowMode::Normal: break;
+    }
+    return SW_SHOWNORMAL;
+}
+
 WinLauncher::WinLauncher(std::string windowsDir, ShellOpen shellOpen)
     : windowsDir_(std::move(windowsDir)), shellOpen_(std::move(shellOpen)) {}
 
@@ -57,8 +66,12 @@ void WinLauncher::RevealFile(const std::string& path) {
     }
 }
 
-void WinLauncher::OpenDocument(const std::string& path) {
-    shellOpen_(path, SW_SHOWNORMAL);
+void WinLauncher::OpenDocument(const std::string& path, ShowMode mode) {
+    shellOpen_(path, ShowCommand(mode));
+}
+
+void WinLauncher::OpenPage(const std::string& address) {
+    if (const std::optional<std::string> page = AddressToOpen(address)) shellOpen_(*page, SW_SHOWNORMAL);
 }
 
 std::unique_ptr<Launcher> CreateLauncher() {

@@ -19,6 +19,9 @@ std::string RevealCommandLine(const std::string& windowsDir, const std::string& 
 // is not examined.
 void ShellExecuteOpen(const std::string& file, int showCommand);
 
+// The ShowWindow command for a mode: SW_SHOWNORMAL, SW_SHOW, SW_SHOWMAXIMIZED.
+int ShowCommand(ShowMode mode);
+
 class WinLauncher final : public Launcher {
 public:
     using ShellOpen = std::function<void(const std::string& file, int showCommand)>;
@@ -31,8 +34,10 @@ public:
     void OpenTarget(const std::string& target) override;
     // Explorer with the file selected, started directly (no shell, no search path).
     void RevealFile(const std::string& path) override;
-    // ShellExecute "open", shown normally.
-    void OpenDocument(const std::string& path) override;
+    // A local document with its default application, in the asked-for window state.
+    void OpenDocument(const std::string& path, ShowMode mode) override;
+    // A web address by the same rule as OpenTarget, shown normally.
+    void OpenPage(const std::string& address) override;
 
 private:
     std::string windowsDir_;

@@ -76,6 +76,15 @@ TEST(DesktopLauncher, NoControlCharacterReachesTheOpener) {
     EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", "http://a%09b%1B%7F%0Bc"}));
 }
 
+TEST(DesktopLauncher, PagesPassTheSameCheckAsTargets) {
+    Spawned spawned;
+    DesktopLauncher launcher(NoBus(), spawned.spawn());
+    launcher.OpenPage("https://quillet.example.org/donate/");
+    launcher.OpenPage("file:///usr/bin/xterm");
+    ASSERT_EQ(spawned.calls.size(), 1u);
+    EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", "https://quillet.example.org/donate/"}));
+}
+
 class LauncherInAFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,8 +101,8 @@ protected:
 TEST_F(LauncherInAFolder, OpensADocumentByItsFullPath) {
     Spawned spawned;
     DesktopLauncher launcher(NoBus(), spawned.spawn());
-    launcher.OpenDocument("sub dir/file one.txt");
-    launcher.OpenDocument("/opt/quillet/engines.ini");
+    launcher.OpenDocument("sub dir/file one.txt", ShowMode::Maximized);
+    launcher.OpenDocument("/opt/quillet/engines.ini", ShowMode::Shown);
     ASSERT_EQ(spawned.calls.size(), 2u);
     EXPECT_EQ(spawned.calls[0], (QStringList{"xdg-open", Q(folder_ / "sub dir/file one.txt")}));
     EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", "/opt/quillet/engines.ini"}));
@@ -249,7 +258,7 @@ TEST_F(LauncherOnABus, CreateLauncherUsesTheSessionBusAndTheUrlOpener) {
     };
     launcher->OpenTarget("www.example.com");
     EXPECT_TRUE(opened("http://www.example.com\n"));
-    launcher->OpenDocument((folder_ / "sub dir/file one.txt").string());
+    launcher->OpenDocument((folder_ / "sub dir/file one.txt").string(), ShowMode::Normal);
     EXPECT_TRUE(opened((folder_ / "sub dir/file one.txt").string() + "\n"));
     launcher->RevealFile((folder_ / "sub dir/file one.txt").string());
     EXPECT_TRUE(SpinUntil([&] { return manager_.calls.size() == 1; }));

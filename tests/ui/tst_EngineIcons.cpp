@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "ui/EngineIcons.h"
+#include "ui/qt/EngineIcons.h"
 
 using namespace quillet;
 

@@ -171,7 +171,8 @@ TEST_F(WinShell, TargetOfAnotherSchemeNeverReachesItsHandler) {
     EXPECT_EQ(started.args[0], web);
 }
 
-TEST_F(WinShell, DocumentOpensWithItsDefaultApplication) {
+// Help: readme.txt maximised.
+TEST_F(WinShell, DocumentOpensWithItsDefaultApplicationInTheAskedState) {
     SetClass(".quillettest", "QuilletTest.Document");
     SetClass("QuilletTest.Document\\shell\\open\\command", OpenCommand());
     const std::string document = scratch_.path() + "read me.quillettest";
@@ -179,12 +180,25 @@ TEST_F(WinShell, DocumentOpensWithItsDefaultApplication) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
 
-    WinLauncher().OpenDocument(document);
+    WinLauncher().OpenDocument(document, ShowMode::Maximized);
+
+    const Started started = WaitForStart();
+    EXPECT_EQ(started.show, SW_SHOWMAXIMIZED);
+    ASSERT_EQ(started.args.size(), 1u);
+    EXPECT_EQ(started.args[0], document);
+}
+
+// The About links: the maker's pages, shown normally.
+TEST_F(WinShell, PageOpensNormallyInTheBrowser) {
+    RecordWebAddresses();
+
+    const std::string page = "http://quillet.example.org/";
+    WinLauncher().OpenPage(page);
 
     const Started started = WaitForStart();
     EXPECT_EQ(started.show, SW_SHOWNORMAL);
     ASSERT_EQ(started.args.size(), 1u);
-    EXPECT_EQ(started.args[0], document);
+    EXPECT_EQ(started.args[0], page);
 }
 
 TEST_F(WinShell, RevealStartsTheFileManagerWithThePathAsOneArgument) {
@@ -263,6 +277,26 @@ INSTANTIATE_TEST_SUITE_P(
         TargetRow{"RelativePath", ".\\www\\run.bat", nullptr},
         TargetRow{"OnlyBlanks", " \t ", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each way of opening, with the window state the shell is asked for.
+TEST(WinLauncherShow, EachCallAsksTheShellForItsWindowState) {
+    std::vector<std::pair<std::string, int>> calls;
+    WinLauncher launcher("C:\\Windows", [&calls](const std::string& file, int show) { calls.emplace_back(file, show); });
+    launcher.OpenDocument("C:\\Quillet\\readme.txt", ShowMode::Maximized);  // Help
+    launcher.OpenDocument("C:\\Quillet\\engines.ini", ShowMode::Shown);     // the Options link
+    launcher.OpenDocument("C:\\Quillet\\notes.txt", ShowMode::Normal);
+    launcher.OpenPage("https://quillet.example.org/");                       // the About links
+    launcher.OpenPage("file:///C:/Windows/System32/calc.exe");               // never a local program
+    launcher.OpenTarget("https://www.google.com/search?q=x");                // a search
+    const std::vector<std::pair<std::string, int>> expected{
+        {"C:\\Quillet\\readme.txt", SW_SHOWMAXIMIZED},
+        {"C:\\Quillet\\engines.ini", SW_SHOW},
+        {"C:\\Quillet\\notes.txt", SW_SHOWNORMAL},
+        {"https://quillet.example.org/", SW_SHOWNORMAL},
+        {"https://www.google.com/search?q=x", SW_SHOWMAXIMIZED},
+    };
+    EXPECT_EQ(calls, expected);
+}
 
 TEST(WinLauncherPlaces, WindowsDirIsAFolderWithoutTrailingSeparator) {
     const std::string dir = WindowsDir();

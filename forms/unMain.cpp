@@ -1,0 +1,466 @@
+#include "forms/unMain.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "core/DesktopSearch.h"
+#include "core/Launcher.h"
+#include "core/QueryDispatch.h"
+#include "core/ReplaceText.h"
+#include "core/UsageStats.h"
+#include "forms/Faces.h"
+#include "forms/Layout.h"
+#include "forms/stools.h"
+#include "forms/unAbout.h"
+#include "forms/unOptions.h"
+#include "platform/SysHotKey.h"
+#include "settings/SettingsStore.h"
+
+namespace quillet {
+
+namespace {
+constexpr int TickerFirstInterval = 3000;
+constexpr int TickerLastInterval = 5000;
+
+std::string AppFile(const std::string& appDir, const char* name)
+{
+    return appDir + name;
+}
+
+MenuItemSpec EngineItem(const char* name, const char* caption, int imageIndex)
+{
+    return MenuItemSpec{name, caption, "", imageIndex, true};
+}
+
+MenuItemSpec CommandItem(const char* name, const char* caption)
+{
+    return MenuItemSpec{name, caption, "", -1, true};
+}
+} // namespace
+
+TfrmMain::TfrmMain(BarControls controls, BarServices services)
+    : c_(controls),
+      services_(std::move(services)),
+      HistoryList_(std::filesystem::path(AppFile(services_.appDir, HistoryFileName)))
+{
+    PopupMenu& menu = c_.popMenu;
+    Google1 = menu.Add(EngineItem("Google1", "Google", engine::Google));
+    GoogleDesktop1 = menu.Add(EngineItem("GoogleDesktop1", "Google Desktop", engine::DesktopSearch));
+    menu.SetVisible(GoogleDesktop1, false);
+    Yahoo1 = menu.Add(EngineItem("Yahoo1", "Yahoo", engine::Yahoo));
+    MSN1 = menu.Add(EngineItem("MSN1", "MSN", engine::MSN));
+    AltaVista1 = menu.Add(EngineItem("AltaVista1", "AltaVista", engine::AltaVista));
+    AOL1 = menu.Add(EngineItem("AOL1", "AOL", engine::AOL));
+    Mamma1 = menu.Add(EngineItem("Mamma1", "Mamma", engine::Mamma));
+    WikiPedia1 = menu.Add(EngineItem("WikiPedia1", "WikiPedia", engine::WikiPedia));
+    Custom1 = menu.Add(EngineItem("Custom1", "Dictionary", engine::Dictionary));
+    // The hidden pattern item; the custom engines follow it.
+    dumCustom = menu.Add(CommandItem("dumCustom", "dumCustom"));
+    menu.SetVisible(dumCustom, false);
+    N1 = menu.Add(CommandItem("N1", "-"));
+    Help1 = menu.Add(CommandItem("Help1", "&Help"));
+    Options1 = menu.Add(CommandItem("Options1", "&Options..."));
+    About1 = menu.Add(CommandItem("About1", "&About..."));
+    N2 = menu.Add(CommandItem("N2", "-"));
+    Exit1 = menu.Add(CommandItem("Exit1", "E&xit"));
+
+    c_.Timer1.SetInterval(TickerFirstInterval);
+    c_.Timer1.SetEnabled(true);
+
+    services_.hotkey.OnHotKey = [this](SysHotKey* sender, int index) { syshotHotKey(sender, index); };
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+    services_.hotkey.OnHotKey = nullptr;
+}
+
+// ---- Start-up and shutdown -------------------------------------------------------------------
+
+void TfrmMain::FormCreate()
+{
+    ExitRequested_ = false;
+    desktopSearchInstalled_ = false;
+
+    try {
+        settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
+        Settings_ = LoadSettings(*settingsFile_, services_.dateFormat, Today());
+    } catch (const std::exception& error) {
+        ShowErrorBox(c_.boxes, error);
+    }
+
+    desktopSearchInstalled_ = DesktopSearchInstalled(services_.registry);
+
+    LoadCustomEngines();
+
+    try {
+        HistoryList_.LoadHistory();
+    } catch (const std::exception& error) {
+        // Keep the unreadable file as it is rather than replace it with this run's entries.
+        historyLoaded_ = false;
+        ShowErrorBox(c_.boxes, error);
+    }
+
+    SavedEngine saved;
+    if (settingsFile_)
+        saved = LoadSavedEngine(*settingsFile_);
+    if (saved.engine == engine::Custom) {
+        customTemplate_ = saved.customURL;
+        ShowEngine(saved.engine, ReplaceText("&", "", saved.btnHint));
+    } else {
+        ShowEngine(saved.engine, EngineName(saved.engine) + std::string(HintSuffix));
+    }
+
+    ApplyHotkey();
+    services_.hotkey.SetActive(true);
+
+    c_.window.SetCaption(BarCaption());
+
+    Timer1Timer();
+}
+
+void TfrmMain::ConfirmExit()
+{
+    const std::string text =
+        "Your global search hotkey will not work unless the program is running.\n"
+        "If you just want to hide Quillet, use the ESC key instead.\n\n"
+        "Are you sure you want to shut down Quillet?";
+    if (AppMessageBox(c_.boxes, text, "Confirm Exit", BoxIcon::Question, BoxButtons::OkCancel) != BoxResult::Ok)
+        return;
+    ExitRequested_ = true;
+    c_.window.Close();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    if (!ExitRequested_)
+        HideBar();
+    return ExitRequested_;
+}
+
+void TfrmMain::OnBarClosed()
+{
+    if (historyLoaded_)
+        HistoryList_.SaveHistory();
+}
+
+void TfrmMain::SaveSettingsFile()
+{
+    if (!settingsFile_)
+        settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
+    SaveSettings(*settingsFile_, Settings_, engineIndex(), engineHint(), customTemplate_, services_.dateFormat);
+}
+
+void TfrmMain::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    StopTicker();
+    try {
+        SaveSettingsFile();
+        if (services_.setRunAtLogon)
+            services_.setRunAtLogon(Settings_.RunOnStartup, services_.executablePath);
+    } catch (const std::exception& error) {
+        ShowErrorBox(c_.boxes, error);
+    }
+    // Released whatever happened above.
+    services_.hotkey.Clear();
+}
+
+bool TfrmMain::QueryEndSession()
+{
+    ExitRequested_ = true;
+    try {
+        SaveSettingsFile();
+    } catch (const std::exception& error) {
+        ShowErrorBox(c_.boxes, error);
+    }
+    OnBarClosed();
+    return true;
+}
+
+void TfrmMain::EndSession(bool ending)
+{
+    if (!ending)
+        return;
+    // Closed for real, which saves the history too, whether or not the session asked first.
+    ExitRequested_ = true;
+    c_.window.Close();
+}
+
+void TfrmMain::HideBar()
+{
+    c_.window.Hide();
+}
+
+// ---- Keys and clicks -------------------------------------------------------------------------
+
+void TfrmMain::FormKeyPress(int& key)
+{
+    if (key == CharEsc) {
+        key = 0;
+        HideBar();
+    }
+}
+
+void TfrmMain::FormKeyDown(int& key, ShiftState shift)
+{
+    if (key == vk::A && shift.ctrl && !shift.shift && !shift.alt && !shift.mouseButton)
+        c_.edtSearch.SelectAll();
+}
+
+void TfrmMain::FormKeyUp(int& key, ShiftState)
+{
+    if (key == vk::F1) {
+        btnEngineClick();
+        c_.btnEngine.DropDownMenu();
+    }
+}
+
+void TfrmMain::edtSearchKeyPress(int& key, ShiftState shift)
+{
+    StopTicker();
+    if (key == CharEnter) {
+        key = 0;
+        DispatchQuery(shift);
+    }
+}
+
+void TfrmMain::edtSearchKeyUp(int& key, ShiftState)
+{
+    const std::optional<std::string> entry = HistoryList_.RecallHistory(key, Settings_.KeepHistory);
+    if (!entry)
+        return;
+    c_.edtSearch.SetText(*entry);
+    c_.edtSearch.SelectAll();
+}
+
+void TfrmMain::edtSearchClick()
+{
+    if (!tickerRunning())
+        return;
+    c_.edtSearch.SetText("");
+    StopTicker();
+}
+
+void TfrmMain::btnEngineClick()
+{
+    if (!tickerRunning())
+        return;
+    c_.edtSearch.SetText("");
+    StopTicker();
+}
+
+void TfrmMain::DispatchQuery(ShiftState shift)
+{
+    QueryInput input;
+    input.text = c_.edtSearch.Text();
+    input.engine = c_.btnEngine.ImageIndex();
+    input.shiftHeld = shift.shift;
+    input.customTemplate = customTemplate_;
+    try {
+        const DispatchResult result =
+            quillet::DispatchQuery(input, Settings_, HistoryList_,
+                                   DispatchServices{services_.files, services_.registry, services_.launcher});
+        if (result.hideBar)
+            HideBar();
+    } catch (const std::exception& error) {
+        ShowErrorBox(c_.boxes, error);
+    }
+}
+
+// ---- Hotkey ----------------------------------------------------------------------------------
+
+std::string TfrmMain::BarCaption() const
+{
+    return std::string(layout::Bar.caption) + " " + HotkeyCaption(Settings_);
+}
+
+void TfrmMain::ApplyHotkey()
+{
+    SysHotKey& hotkey = services_.hotkey;
+    hotkey.Clear();
+    hotkey.SetActive(false);
+    hotkey.Add(HotkeyVirtualKey(Settings_.hotkeyIndex),
+               HotKeyModifiers{Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win});
+    hotkey.SetActive(true);
+}
+
+void TfrmMain::syshotHotKey(SysHotKey*, int)
+{
+    StopTicker();
+    // Asked first, so the owner's answer travels while the window comes up.
+    if (Settings_.UseClipboard)
+        c_.clipboard.Ask();
+    c_.window.Show();
+    if (Settings_.UseClipboard)
+        c_.edtSearch.SetText(TrimControl(c_.clipboard.Text()));
+    c_.edtSearch.SelectAll();
+    c_.window.Restore();
+    c_.edtSearch.SetFocus();
+    c_.window.BringToFront();
+}
+
+// ---- Engine menu -----------------------------------------------------------------------------
+
+void TfrmMain::ShowEngine(EngineIndex index, const std::string& hint)
+{
+    c_.btnEngine.SetImageIndex(index);
+    c_.btnEngine.SetHint(hint);
+}
+
+EngineIndex TfrmMain::engineIndex() const
+{
+    return c_.btnEngine.ImageIndex();
+}
+
+std::string TfrmMain::engineHint() const
+{
+    return c_.btnEngine.Hint();
+}
+
+void TfrmMain::LoadCustomEngines()
+{
+    std::vector<std::string> keys;
+    std::optional<ProfileFile> engines;
+    try {
+        engines.emplace(std::filesystem::path(AppFile(services_.appDir, EnginesFileName)));
+        keys = engines->ReadSectionKeys(CustomEnginesSection);
+    } catch (const std::exception&) {
+        // An unreadable list reads like a missing one: no custom engines.
+        return;
+    }
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        MenuItemSpec spec;
+        spec.name = keys[n] + std::to_string(n);
+        spec.caption = keys[n];
+        spec.hint = engines->ReadString(CustomEnginesSection, keys[n], "");
+        spec.imageIndex = engine::Custom;
+        c_.popMenu.InsertBefore(N1, spec);
+    }
+}
+
+void TfrmMain::popMenuPopup()
+{
+    c_.popMenu.SetVisible(GoogleDesktop1, desktopSearchInstalled_);
+}
+
+void TfrmMain::MenuItemClick(PopupMenu::Item item)
+{
+    if (item == Help1)
+        Help1Click();
+    else if (item == Options1)
+        Options1Click();
+    else if (item == About1)
+        About1Click();
+    else if (item == Exit1)
+        Exit1Click();
+    else if (item == dumCustom || c_.popMenu.ImageIndex(item) == engine::Custom)
+        dumCustomClick(item);
+    else if (item == N1 || item == N2)
+        return;
+    else
+        MSN1Click(item);
+}
+
+void TfrmMain::MSN1Click(PopupMenu::Item item)
+{
+    const EngineIndex index = c_.popMenu.ImageIndex(item);
+    ShowEngine(index, EngineName(index) + std::string(HintSuffix));
+}
+
+void TfrmMain::dumCustomClick(PopupMenu::Item item)
+{
+    customTemplate_ = c_.popMenu.Hint(item);
+    ShowEngine(c_.popMenu.ImageIndex(item),
+               ReplaceText("&", "", c_.popMenu.Caption(item) + std::string(HintSuffix)));
+}
+
+void TfrmMain::Help1Click()
+{
+    services_.launcher.OpenDocument(AppFile(services_.appDir, "readme.txt"), ShowMode::Maximized);
+}
+
+void TfrmMain::Options1Click()
+{
+    const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
+    TfrmOptions dialog(face->Controls(), OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes,
+                                                        services_.appDir,
+                                                        std::string(1, services_.dateFormat.separator())});
+    if (face->ShowModal(dialog) != ModalResult::Ok)
+        return;
+
+    ApplyHotkey();
+    if (!services_.hotkey.IsRegistered(0)) {
+        AppMessageBox(c_.boxes,
+                      "The hotkey " +
+                          HotkeyText(Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win,
+                                     Settings_.hotkeyIndex) +
+                          " could not be registered: another program is probably using it. "
+                          "Choose another combination in Options.",
+                      layout::AppTitle, BoxIcon::Warning, BoxButtons::Ok);
+    }
+    c_.window.SetCaption(BarCaption());
+
+    const std::vector<PopupMenu::Item> items = c_.popMenu.Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (c_.popMenu.ImageIndex(*it) == engine::Custom)
+            c_.popMenu.Delete(*it);
+    }
+    LoadCustomEngines();
+}
+
+void TfrmMain::About1Click()
+{
+    const std::unique_ptr<AboutFace> face = c_.dialogs.CreateAbout();
+    TfrmAbout dialog(face->Controls(), services_.launcher);
+    face->ShowModal(dialog);
+}
+
+void TfrmMain::Exit1Click()
+{
+    ConfirmExit();
+}
+
+// ---- Welcome ticker --------------------------------------------------------------------------
+
+bool TfrmMain::tickerRunning() const
+{
+    return c_.Timer1.Enabled();
+}
+
+void TfrmMain::StopTicker()
+{
+    c_.Timer1.SetEnabled(false);
+}
+
+void TfrmMain::Timer1Timer()
+{
+    std::string text;
+    switch (tickerStep_) {
+    case -1: text = "Welcome to Quillet! Enter a query at any time."; break;
+    case 0: text = "Your hotkey is: " + HotkeyCaption(Settings_); break;
+    case 1: text = "Hit F1 to change search engines or access menu."; break;
+    case 2: text = "Quillet has saved you " + FormatDuration(Settings_.totalSecsSaved); break;
+    case 3:
+    case 4: text = "Hit ESC to hide Quillet."; break;
+    case 5:
+        text = "Program hiding in 5 seconds...";
+        c_.Timer1.SetInterval(TickerLastInterval);
+        break;
+    case 6:
+        StopTicker();
+        HideBar();
+        break;
+    default: break;
+    }
+    c_.edtSearch.SetText(text);
+    c_.edtSearch.SelectAll();
+    ++tickerStep_;
+}
+
+} // namespace quillet

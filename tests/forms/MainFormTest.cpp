@@ -1,0 +1,862 @@
+// The bar's handlers over fake controls: creation, keys, ticker, summon, engine menu, dialogs,
+// the exit, close and session-end paths, and the error boxes.
+#include <gtest/gtest.h>
+
+#include "core/DesktopSearch.h"
+#include "core/EngineCatalog.h"
+#include "core/ReplaceText.h"
+#include "core/UrlEncoding.h"
+#include "tests/forms/BarRig.h"
+
+namespace quillet::test {
+namespace {
+
+const std::string Welcome = "Welcome to Quillet! Enter a query at any time.";
+
+ShiftState Shift()
+{
+    ShiftState s;
+    s.shift = true;
+    return s;
+}
+
+// ---- Creation --------------------------------------------------------------------------------
+
+struct CreationCase {
+    const char* name;
+    std::string settingsIni;
+    std::string caption;
+    int engine;
+    std::string hint;
+    std::string customTemplate;
+    std::string registration;
+};
+
+void PrintTo(const CreationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarCreation : public ::testing::TestWithParam<CreationCase> {};
+
+TEST_P(BarCreation, ComesUpFromTheSavedState)
+{
+    const CreationCase& c = GetParam();
+    BarRig rig;
+    if (!c.settingsIni.empty())
+        rig.Write("settings.ini", c.settingsIni);
+    TfrmMain& bar = rig.Create();
+
+    EXPECT_EQ(rig.window.caption, c.caption);
+    EXPECT_EQ(bar.engineIndex(), c.engine);
+    EXPECT_EQ(rig.btnEngine.image, c.engine);
+    EXPECT_EQ(rig.btnEngine.hint, c.hint);
+    EXPECT_EQ(bar.customTemplate(), c.customTemplate);
+    EXPECT_FALSE(bar.exitRequested());
+    ASSERT_FALSE(rig.log.empty());
+    EXPECT_EQ(rig.log.front(), c.registration);
+    EXPECT_TRUE(rig.hotkey->Active());
+    EXPECT_TRUE(rig.hotkey->IsRegistered(0));
+    // The ticker's first step ran at once; the face shows the window afterwards.
+    EXPECT_EQ(rig.edtSearch.text, Welcome);
+    EXPECT_TRUE(rig.edtSearch.FullySelected());
+    EXPECT_TRUE(bar.tickerRunning());
+    EXPECT_EQ(rig.Timer1.interval, 3000);
+    EXPECT_EQ(bar.tickerStep(), 0);
+    EXPECT_FALSE(rig.window.visible);
+    // Nothing is reported at start-up.
+    EXPECT_TRUE(rig.boxes.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BarCreation,
+    ::testing::Values(
+        CreationCase{"FirstRun", "", " Quillet (Win + S)", 0, "Google Search (Click or press F1 to change)", "",
+                     "register 0 Win+S"},
+        CreationCase{"SavedCustomEngine",
+                     "[QuilletBar]\nSearchEngine=6\nbtnHint=My&Engine Search (Click or press F1 to change)\n"
+                     "customURL=https://find.example/?q=*\n[Hotkey]\nWin=0\nCtrl=1\nAlt=1\nhotkeyIndex=16\n",
+                     " Quillet (Ctrl + Alt + Q)", 6, "MyEngine Search (Click or press F1 to change)",
+                     "https://find.example/?q=*", "register 0 Ctrl+Alt+Q"},
+        CreationCase{"DesktopSearchWithoutTheProduct", "[QuilletBar]\nSearchEngine=9\n", " Quillet (Win + S)", 9,
+                     "Google Desktop Search (Click or press F1 to change)", "", "register 0 Win+S"},
+        CreationCase{"DictionaryNoModifier", "[QuilletBar]\nSearchEngine=8\n[Hotkey]\nWin=0\nhotkeyIndex=0\n",
+                     " Quillet (A)", 8, " Search (Click or press F1 to change)", "", "register 0 A"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarForm, UnreadableHistoryIsReportedAndTheRestOfTheCreationGoesOn)
+{
+    BarRig rig;
+    // A history.dat that exists but cannot be read as a file.
+    std::filesystem::create_directories(rig.Path("history.dat"));
+    TempFolder::Write(rig.Path("history.dat") + "/inside", "a query\r\n");
+    rig.Create();
+
+    ASSERT_EQ(rig.boxes.calls.size(), 1u);
+    EXPECT_EQ(rig.boxes.calls[0].text, "Cannot open file " + rig.Path("history.dat") + ".");
+    EXPECT_EQ(rig.boxes.calls[0].icon, BoxIcon::Error);
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+    EXPECT_EQ(rig.edtSearch.text, Welcome);
+    EXPECT_TRUE(rig.hotkey->IsRegistered(0));
+
+    // What this run searched does not replace the unreadable file.
+    rig.Type("new");
+    rig.Enter();
+    rig.bar->OnBarClosed();
+    EXPECT_TRUE(std::filesystem::is_directory(rig.Path("history.dat")));
+}
+
+// ---- Keys and clicks -------------------------------------------------------------------------
+
+TEST(BarKeys, EscHidesWithoutStoppingTheTickerOrTouchingTheHotkey)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    rig.Esc();
+    EXPECT_FALSE(rig.window.visible);
+    EXPECT_TRUE(bar.tickerRunning());
+    EXPECT_EQ(rig.edtSearch.text, Welcome);
+    EXPECT_TRUE(rig.hotkey->IsRegistered(0));
+
+    // Esc is consumed by the form: the box's own handler never sees it.
+    int ch = CharEsc;
+    bar.FormKeyPress(ch);
+    EXPECT_EQ(ch, 0);
+}
+
+struct CtrlACase {
+    const char* name;
+    ShiftState shift;
+    bool selects;
+};
+
+void PrintTo(const CtrlACase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarCtrlA : public ::testing::TestWithParam<CtrlACase> {};
+
+TEST_P(BarCtrlA, SelectsOnlyWithCtrlAlone)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.Timer1.enabled = false;
+    rig.edtSearch.SetText("find me");
+    int key = vk::A;
+    bar.FormKeyDown(key, GetParam().shift);
+    EXPECT_EQ(rig.edtSearch.selected, GetParam().selects);
+    EXPECT_EQ(key, vk::A); // the key goes on
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BarCtrlA,
+                         ::testing::Values(CtrlACase{"Ctrl", {false, true, false, false}, true},
+                                           CtrlACase{"CtrlShift", {true, true, false, false}, false},
+                                           CtrlACase{"CtrlAlt", {false, true, true, false}, false},
+                                           CtrlACase{"Alt", {false, false, true, false}, false},
+                                           CtrlACase{"None", {}, false},
+                                           CtrlACase{"CtrlWithAMouseButtonHeld", {false, true, false, true}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarKeys, F1ReleaseClicksTheEngineButtonWhateverModifiersAreHeld)
+{
+    for (const ShiftState shift : {ShiftState{}, ShiftState{true, false, false, false},
+                                   ShiftState{false, true, false, false}, ShiftState{false, false, true, false},
+                                   ShiftState{true, true, true, false}}) {
+        BarRig rig;
+        TfrmMain& bar = rig.Create();
+        rig.window.Show();
+        int down = vk::F1;
+        bar.FormKeyDown(down, shift);
+        EXPECT_EQ(rig.btnEngine.dropDowns, 0);
+        int up = vk::F1;
+        bar.FormKeyUp(up, shift);
+        EXPECT_EQ(rig.btnEngine.dropDowns, 1);
+        // The click stopped the ticker and emptied the box.
+        EXPECT_FALSE(bar.tickerRunning());
+        EXPECT_EQ(rig.edtSearch.text, "");
+    }
+}
+
+struct EnterCase {
+    const char* name;
+    std::string typed;
+    bool shift;
+    std::string logged; // empty: the Google search of the welcome text
+    bool searched;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarEnter : public ::testing::TestWithParam<EnterCase> {};
+
+TEST_P(BarEnter, Dispatches)
+{
+    const EnterCase& c = GetParam();
+    BarRig rig;
+    rig.files.files.insert("/srv/notes.txt");
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    rig.Type(c.typed);
+    const std::string sent = rig.edtSearch.text;
+    rig.log.clear();
+
+    rig.Enter(c.shift ? Shift() : ShiftState{});
+
+    const std::string expected = c.logged.empty()
+                                     ? "open " + ReplaceText("*", PercentEncodeQuery(sent), BuiltInTemplate(0))
+                                     : c.logged;
+    EXPECT_EQ(rig.log, EventLog{expected});
+    EXPECT_FALSE(bar.tickerRunning());
+    // Enter never reaches the box; the text stays.
+    EXPECT_EQ(rig.edtSearch.text, sent);
+    EXPECT_EQ(rig.window.visible, !c.searched);
+    EXPECT_EQ(bar.settings().numSearches, c.searched ? 1 : 0);
+    ASSERT_EQ(bar.history().entries().size(), c.searched ? 1u : 0u);
+    if (c.searched) {
+        EXPECT_EQ(bar.history().entries().front(), sent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BarEnter,
+    ::testing::Values(EnterCase{"Query", "cats", false, "", true},
+                      EnterCase{"TheWelcomeTextItself", "", false, "", true},
+                      EnterCase{"ShiftEnterAddress", "abc", true, "open http://abc", true},
+                      EnterCase{"ShiftEnterWithWww", "www.example.org", true, "open www.example.org", true},
+                      EnterCase{"ExistingFile", "/srv/notes.txt", false, "reveal /srv/notes.txt", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarKeys, UpAndDownRecallTheHistory)
+{
+    BarRig rig;
+    rig.Write("history.dat", "newest\r\nmiddle\r\noldest\r\n");
+    rig.Create();
+    rig.Timer1.enabled = false;
+
+    const std::vector<std::pair<int, std::string>> steps{
+        {vk::Down, "middle"}, {vk::Down, "oldest"}, {vk::Down, "newest"},
+        {vk::Up, "newest"},   {vk::Down, "middle"}, {vk::Up, "newest"},
+    };
+    for (const auto& [key, shown] : steps) {
+        rig.Key(key, 0);
+        EXPECT_EQ(rig.edtSearch.text, shown);
+        EXPECT_TRUE(rig.edtSearch.selected);
+    }
+}
+
+TEST(BarKeys, UpAndDownDoNothingWithoutHistoryAndLeaveTheTicker)
+{
+    BarRig rig;
+    rig.Write("history.dat", "kept\r\n");
+    rig.Write("settings.ini", "[QuilletBar]\nKeepHistory=0\n");
+    TfrmMain& bar = rig.Create();
+    rig.Key(vk::Down, 0);
+    rig.Key(vk::Up, 0);
+    EXPECT_EQ(rig.edtSearch.text, Welcome);
+    EXPECT_TRUE(bar.tickerRunning());
+}
+
+TEST(BarKeys, ATypedCharacterStopsTheTicker)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.Type("x");
+    EXPECT_EQ(rig.edtSearch.text, "x");
+    EXPECT_FALSE(bar.tickerRunning());
+}
+
+TEST(BarClicks, StopTheRunningTickerOnly)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    bar.edtSearchClick();
+    EXPECT_EQ(rig.edtSearch.text, "");
+    EXPECT_FALSE(bar.tickerRunning());
+
+    rig.Type("typed");
+    bar.edtSearchClick();
+    EXPECT_EQ(rig.edtSearch.text, "typed");
+
+    // The engine button keeps the text too once the ticker has stopped, and drops its menu.
+    rig.ClickEngineButton();
+    EXPECT_EQ(rig.edtSearch.text, "typed");
+    EXPECT_EQ(rig.btnEngine.dropDowns, 1);
+
+    // While the ticker runs, the engine button empties the box and stops it.
+    BarRig second;
+    TfrmMain& other = second.Create();
+    second.ClickEngineButton();
+    EXPECT_EQ(second.edtSearch.text, "");
+    EXPECT_FALSE(other.tickerRunning());
+}
+
+// ---- Ticker ----------------------------------------------------------------------------------
+
+TEST(BarTicker, StepsThroughItsTextsThenHides)
+{
+    BarRig rig;
+    rig.Write("settings.ini", "[QuilletBar]\ntotalSecsSaved=125\n[Hotkey]\nCtrl=1\nWin=0\nhotkeyIndex=10\n");
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+
+    const std::vector<std::string> texts{
+        "Your hotkey is: (Ctrl + K)",
+        "Hit F1 to change search engines or access menu.",
+        "Quillet has saved you 2 min 5 sec",
+        "Hit ESC to hide Quillet.",
+        "Hit ESC to hide Quillet.",
+        "Program hiding in 5 seconds...",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        bar.Timer1Timer();
+        EXPECT_EQ(rig.edtSearch.text, texts[i]) << "step " << i;
+        EXPECT_TRUE(rig.edtSearch.selected);
+        EXPECT_TRUE(bar.tickerRunning());
+        EXPECT_TRUE(rig.window.visible);
+        EXPECT_EQ(rig.Timer1.interval, i < 5 ? 3000 : 5000);
+    }
+    bar.Timer1Timer();
+    EXPECT_EQ(rig.edtSearch.text, "");
+    EXPECT_FALSE(bar.tickerRunning());
+    EXPECT_FALSE(rig.window.visible);
+    EXPECT_EQ(bar.tickerStep(), 7);
+}
+
+TEST(BarTicker, EscThenTheHotkeyShowsTheStepReached)
+{
+    BarRig rig;
+    rig.Write("settings.ini", "[QuilletBar]\nUseClipboard=0\n");
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    bar.Timer1Timer(); // 3 s: the hotkey
+    rig.Esc();         // 5 s
+    EXPECT_FALSE(rig.window.visible);
+    bar.Timer1Timer(); // 6 s
+    bar.Timer1Timer(); // 9 s
+    bar.Timer1Timer(); // 12 s
+    bar.syshotHotKey(nullptr, 0); // 13 s
+    EXPECT_TRUE(rig.window.visible);
+    EXPECT_EQ(rig.edtSearch.text, "Hit ESC to hide Quillet.");
+    EXPECT_TRUE(rig.edtSearch.selected);
+    EXPECT_FALSE(bar.tickerRunning());
+}
+
+// ---- Summon ----------------------------------------------------------------------------------
+
+struct SummonCase {
+    const char* name;
+    std::string settingsIni;
+    std::string clipboard;
+    bool ownerSilent;
+    std::string shown; // "welcome": the ticker's text stays
+    EventLog order;
+};
+
+void PrintTo(const SummonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarSummon : public ::testing::TestWithParam<SummonCase> {};
+
+TEST_P(BarSummon, ShowsTheBarWithTheClipboardSelected)
+{
+    const SummonCase& c = GetParam();
+    BarRig rig;
+    rig.clipboard.text = c.clipboard;
+    rig.clipboard.silent = c.ownerSilent;
+    if (!c.settingsIni.empty())
+        rig.Write("settings.ini", c.settingsIni);
+    TfrmMain& bar = rig.Create();
+    rig.window.minimized = true;
+    rig.log.clear();
+
+    // The registered hotkey as the system reports it.
+    rig.backend->pressed(0);
+
+    EXPECT_TRUE(rig.window.visible);
+    EXPECT_FALSE(rig.window.minimized);
+    EXPECT_TRUE(rig.window.front);
+    EXPECT_EQ(rig.edtSearch.text, c.shown == "welcome" ? Welcome : c.shown);
+    EXPECT_TRUE(rig.edtSearch.FullySelected());
+    EXPECT_TRUE(rig.edtSearch.focused);
+    EXPECT_FALSE(bar.tickerRunning());
+    // The owner is asked before the window comes up, and read after.
+    EXPECT_EQ(rig.log, c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BarSummon,
+    ::testing::Values(
+        SummonCase{"ClipboardTextTrimmed", "", " \t padded query\r\n", false, "padded query",
+                   {"ask clipboard", "show", "read clipboard"}},
+        SummonCase{"ClipboardWithoutText", "", "", false, "", {"ask clipboard", "show", "read clipboard"}},
+        // A frozen program holding the clipboard: the bar comes up at once, empty.
+        SummonCase{"ClipboardOwnerSilent", "", "not read", true, "", {"ask clipboard", "show", "read clipboard"}},
+        SummonCase{"ClipboardOffKeepsTheBox", "[QuilletBar]\nUseClipboard=0\n", "ignored", false, "welcome",
+                   {"show"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Engine menu -----------------------------------------------------------------------------
+
+TEST(BarMenu, HoldsTheFixedItemsAndTheCustomEnginesInOrder)
+{
+    BarRig rig;
+    rig.Write("engines.ini", "[SearchEngines]\nAlpha=https://a.example/?q=*\nBeta_2=https://b.example/s/*\nGamma=\n"
+                             "[Other]\nNotAnEngine=x\n");
+    rig.Create();
+
+    struct Row {
+        std::string name, caption;
+        int image;
+        bool visible;
+        std::string hint;
+    };
+    const std::vector<Row> expected{
+        {"Google1", "Google", 0, true, ""},
+        {"GoogleDesktop1", "Google Desktop", 9, false, ""},
+        {"Yahoo1", "Yahoo", 1, true, ""},
+        {"MSN1", "MSN", 2, true, ""},
+        {"AltaVista1", "AltaVista", 3, true, ""},
+        {"AOL1", "AOL", 4, true, ""},
+        {"Mamma1", "Mamma", 5, true, ""},
+        {"WikiPedia1", "WikiPedia", 7, true, ""},
+        {"Custom1", "Dictionary", 8, true, ""},
+        {"dumCustom", "dumCustom", -1, false, ""},
+        {"Alpha0", "Alpha", 6, true, "https://a.example/?q=*"},
+        {"Beta_21", "Beta_2", 6, true, "https://b.example/s/*"},
+        {"Gamma2", "Gamma", 6, true, ""},
+        {"N1", "-", -1, true, ""},
+        {"Help1", "&Help", -1, true, ""},
+        {"Options1", "&Options...", -1, true, ""},
+        {"About1", "&About...", -1, true, ""},
+        {"N2", "-", -1, true, ""},
+        {"Exit1", "E&xit", -1, true, ""},
+    };
+    ASSERT_EQ(rig.popMenu.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const MenuItemSpec& item = rig.popMenu.entries[i].spec;
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(item.name, expected[i].name);
+        EXPECT_EQ(item.caption, expected[i].caption);
+        EXPECT_EQ(item.imageIndex, expected[i].image);
+        EXPECT_EQ(item.visible, expected[i].visible);
+        EXPECT_EQ(item.hint, expected[i].hint);
+    }
+    // The form's names for its items are the menu's.
+    EXPECT_EQ(rig.popMenu.Name(rig.bar->Exit1), "Exit1");
+    EXPECT_EQ(rig.popMenu.Name(rig.bar->N1), "N1");
+}
+
+TEST(BarMenu, UnreadableEnginesListGivesNoCustomEngines)
+{
+    BarRig rig;
+    std::filesystem::create_directories(rig.Path("engines.ini"));
+    rig.Create();
+    for (const auto& entry : rig.popMenu.entries)
+        EXPECT_NE(entry.spec.imageIndex, engine::Custom) << entry.spec.name;
+    EXPECT_TRUE(rig.boxes.calls.empty());
+}
+
+TEST(BarMenu, DesktopSearchItemFollowsTheInstallation)
+{
+    for (const bool installed : {true, false}) {
+        BarRig rig;
+        if (installed)
+            rig.registry.keys.insert(DesktopSearchKey);
+        TfrmMain& bar = rig.Create();
+        EXPECT_EQ(bar.desktopSearchInstalled(), installed);
+        bar.popMenuPopup();
+        EXPECT_EQ(rig.popMenu.Visible(bar.GoogleDesktop1), installed);
+    }
+}
+
+struct EngineCase {
+    const char* name;
+    std::string item;
+    int engine;
+    std::string hint;
+    std::string customTemplate;
+    std::string caption; // when set, the menu has put marks into the item's caption
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarEngineChoice : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(BarEngineChoice, SetsTheButtonAndIsSavedAtExit)
+{
+    const EngineCase& c = GetParam();
+    BarRig rig;
+    rig.Write("engines.ini", "[SearchEngines]\nMyEngine=https://mine.example/?q=*\nR&D=https://rd.example/*\n");
+    TfrmMain& bar = rig.Create();
+    const PopupMenu::Item item = rig.popMenu.Named(c.item);
+    ASSERT_GE(item, 0) << "no menu item " << c.item;
+    if (!c.caption.empty())
+        rig.popMenu.Find(item)->spec.caption = c.caption;
+
+    bar.MenuItemClick(item);
+
+    EXPECT_EQ(bar.engineIndex(), c.engine);
+    EXPECT_EQ(rig.btnEngine.image, c.engine);
+    EXPECT_EQ(bar.engineHint(), c.hint);
+    EXPECT_EQ(rig.btnEngine.hint, c.hint);
+    EXPECT_EQ(bar.customTemplate(), c.customTemplate);
+
+    // The choice is what the next search uses and what is saved at exit.
+    bar.FormDestroy();
+    const std::string ini = rig.Read("settings.ini");
+    const std::string line = "SearchEngine=" + std::to_string(c.engine);
+    EXPECT_TRUE(ini.find(line + "\r\n") != std::string::npos || ini.find(line + "\n") != std::string::npos) << ini;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BarEngineChoice,
+    ::testing::Values(
+        EngineCase{"Yahoo", "Yahoo1", 1, "Yahoo! Search (Click or press F1 to change)", "", ""},
+        EngineCase{"WikiPedia", "WikiPedia1", 7, " Search (Click or press F1 to change)", "", ""},
+        EngineCase{"Dictionary", "Custom1", 8, " Search (Click or press F1 to change)", "", ""},
+        EngineCase{"GoogleDesktop", "GoogleDesktop1", 9, "Google Desktop Search (Click or press F1 to change)", "", ""},
+        EngineCase{"CustomEngine", "MyEngine0", 6, "MyEngine Search (Click or press F1 to change)",
+                   "https://mine.example/?q=*", ""},
+        EngineCase{"CustomEngineMarkAddedByTheMenu", "MyEngine0", 6, "MyEngine Search (Click or press F1 to change)",
+                   "https://mine.example/?q=*", "&MyEngine"},
+        EngineCase{"CustomEngineWithAMarkInItsName", "R&D1", 6, "RD Search (Click or press F1 to change)",
+                   "https://rd.example/*", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarMenu, HelpOpensTheReadmeMaximised)
+{
+    BarRig rig;
+    rig.Create();
+    rig.log.clear();
+    rig.ClickMenu("Help1");
+    EXPECT_EQ(rig.log, EventLog{"document maximized " + rig.Path("readme.txt")});
+}
+
+TEST(BarMenu, SeparatorsDoNothing)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.log.clear();
+    rig.ClickMenu("N1");
+    rig.ClickMenu("N2");
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_EQ(bar.engineIndex(), 0);
+    EXPECT_EQ(rig.dialogs.optionsOpened + rig.dialogs.aboutOpened, 0);
+}
+
+// ---- Options and About -----------------------------------------------------------------------
+
+TEST(BarOptions, OkAppliesTheHotkeyAndRebuildsTheCustomEngines)
+{
+    BarRig rig;
+    rig.Write("engines.ini", "[SearchEngines]\nAlpha=https://a.example/*\nBeta=https://b.example/*\n");
+    TfrmMain& bar = rig.Create();
+    rig.Write("engines.ini", "[SearchEngines]\nBeta=https://b.example/*\nDelta=https://d.example/*\n");
+    rig.log.clear();
+
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace& face, TfrmOptions& form) {
+        face.Click(face.chkWindows, form);
+        face.ChooseKey(16, form);
+        EXPECT_EQ(face.lblHotkey.text, "Q");
+        form.btnOKClick();
+    });
+    rig.ClickMenu("Options1");
+
+    EXPECT_EQ(rig.dialogs.optionsOpened, 1);
+    EXPECT_EQ(rig.window.caption, " Quillet (Q)");
+    EXPECT_FALSE(bar.settings().Win);
+    EXPECT_EQ(bar.settings().hotkeyIndex, 16);
+    EXPECT_EQ(rig.log, (EventLog{"unregister 0", "register 0 Q"}));
+    std::vector<std::string> custom;
+    for (const auto& entry : rig.popMenu.entries)
+        if (entry.spec.imageIndex == engine::Custom)
+            custom.push_back(entry.spec.caption);
+    EXPECT_EQ(custom, (std::vector<std::string>{"Beta", "Delta"}));
+    // Still just before the first separator.
+    EXPECT_EQ(rig.popMenu.entries[rig.popMenu.entries.size() - 7].spec.name, "Delta1");
+    EXPECT_TRUE(rig.boxes.calls.empty());
+}
+
+TEST(BarOptions, CancelChangesNothing)
+{
+    for (const bool byCaption : {false, true}) {
+        BarRig rig;
+        rig.Write("engines.ini", "[SearchEngines]\nAlpha=https://a.example/*\n");
+        TfrmMain& bar = rig.Create();
+        rig.Write("engines.ini", "[SearchEngines]\n");
+        rig.log.clear();
+
+        rig.dialogs.optionsScripts.push_back([byCaption](FakeOptionsFace& face, TfrmOptions& form) {
+            face.Click(face.chkWindows, form);
+            if (!byCaption)
+                form.btnCancelClick();
+        });
+        rig.ClickMenu("Options1");
+
+        EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+        EXPECT_TRUE(bar.settings().Win);
+        EXPECT_TRUE(rig.log.empty());
+        EXPECT_GE(rig.popMenu.Named("Alpha0"), 0);
+    }
+}
+
+TEST(BarOptions, ARefusedHotkeyIsReportedOnConfirm)
+{
+    BarRig rig;
+    rig.backend->refusedKeys.insert('S');
+    TfrmMain& bar = rig.Create();
+    EXPECT_FALSE(rig.hotkey->IsRegistered(0));
+    EXPECT_TRUE(rig.boxes.calls.empty());
+
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace& face, TfrmOptions& form) {
+        face.Click(face.chkCtrl, form);
+        form.btnOKClick();
+    });
+    rig.ClickMenu("Options1");
+
+    ASSERT_EQ(rig.boxes.calls.size(), 1u);
+    const BoxCall& box = rig.boxes.calls.front();
+    EXPECT_EQ(box.text, "The hotkey Ctrl + Win + S could not be registered: another program is probably using it. "
+                        "Choose another combination in Options.");
+    EXPECT_EQ(box.caption, "Quillet");
+    EXPECT_EQ(box.icon, BoxIcon::Warning);
+    EXPECT_EQ(box.buttons, BoxButtons::Ok);
+    // The caption shows the chosen combination all the same.
+    EXPECT_EQ(rig.window.caption, " Quillet (Ctrl + Win + S)");
+
+    // A combination that is free registers without a word.
+    rig.boxes.calls.clear();
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace& face, TfrmOptions& form) {
+        face.ChooseKey(3, form);
+        form.btnOKClick();
+    });
+    rig.ClickMenu("Options1");
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    EXPECT_TRUE(rig.hotkey->IsRegistered(0));
+    EXPECT_EQ(bar.settings().hotkeyIndex, 3);
+}
+
+TEST(BarAbout, OpensANewDialogEachTimeAndChangesNothing)
+{
+    BarRig rig;
+    rig.Create();
+    rig.log.clear();
+    rig.dialogs.aboutScripts.push_back([](FakeAboutFace& face, TfrmAbout& form) {
+        EXPECT_EQ(face.lblAppVersion.text, "Quillet 1.3");
+        form.btnOKClick();
+    });
+    rig.ClickMenu("About1");
+    rig.ClickMenu("About1");
+    EXPECT_EQ(rig.dialogs.aboutOpened, 2);
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+}
+
+// ---- Exit, close, session end ----------------------------------------------------------------
+
+TEST(BarExit, CancelChangesNothing)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    rig.boxes.answers.push_back(BoxResult::Cancel);
+    rig.log.clear();
+
+    rig.ClickMenu("Exit1");
+
+    ASSERT_EQ(rig.boxes.calls.size(), 1u);
+    const BoxCall& box = rig.boxes.calls.front();
+    EXPECT_EQ(box.text, "Your global search hotkey will not work unless the program is running.\n"
+                        "If you just want to hide Quillet, use the ESC key instead.\n\n"
+                        "Are you sure you want to shut down Quillet?");
+    EXPECT_EQ(box.caption, "Confirm Exit");
+    EXPECT_EQ(box.icon, BoxIcon::Question);
+    EXPECT_EQ(box.buttons, BoxButtons::OkCancel);
+
+    EXPECT_TRUE(rig.window.visible);
+    EXPECT_FALSE(bar.exitRequested());
+    EXPECT_FALSE(rig.window.closed);
+    EXPECT_FALSE(rig.Exists("history.dat"));
+    EXPECT_FALSE(rig.Exists("settings.ini"));
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_TRUE(rig.hotkey->IsRegistered(0));
+}
+
+TEST(BarExit, OkSavesEverythingInOrder)
+{
+    BarRig rig;
+    rig.Write("history.dat", "older\r\n");
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    rig.Type("fresh");
+    rig.Enter();
+    rig.log.clear();
+
+    rig.ClickMenu("Exit1");
+
+    EXPECT_TRUE(bar.exitRequested());
+    EXPECT_TRUE(rig.window.closed);
+    EXPECT_EQ(rig.Read("history.dat"), "fresh\r\nolder\r\n");
+    // Settings are written only when the bar is destroyed, after the loop has ended.
+    EXPECT_FALSE(rig.Exists("settings.ini"));
+    EXPECT_EQ(rig.log, EventLog{"closed"});
+
+    rig.log.clear();
+    bar.FormDestroy();
+    const std::string ini = rig.Read("settings.ini");
+    for (const char* line : {"[QuilletBar]", "SearchEngine=0", "RunOnStartup=1", "UseClipboard=1", "KeepHistory=1",
+                             "numSearches=1", "secsSavedPerSearch=6", "totalSecsSaved=6", "FirstRunDate=",
+                             "[Hotkey]", "Ctrl=0", "Alt=0", "Shift=0", "Win=1", "hotkeyIndex=18"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+    EXPECT_EQ(ini.find("btnHint"), std::string::npos);
+    EXPECT_EQ(rig.log, (EventLog{std::string("run-at-logon 1 ") + FakeExecutable, "unregister 0"}));
+    EXPECT_FALSE(rig.hotkey->IsRegistered(0));
+    EXPECT_EQ(rig.boxes.calls.size(), 1u); // the confirmation only
+    EXPECT_FALSE(bar.tickerRunning());
+
+    // Destroying twice (the entry, then the destructor) saves once.
+    rig.log.clear();
+    bar.FormDestroy();
+    EXPECT_TRUE(rig.log.empty());
+}
+
+TEST(BarClose, TheWindowsCloseOnlyHides)
+{
+    BarRig rig;
+    rig.Create();
+    rig.window.Show();
+
+    rig.window.Close();
+
+    EXPECT_FALSE(rig.window.visible);
+    EXPECT_FALSE(rig.window.closed);
+    EXPECT_FALSE(rig.Exists("history.dat"));
+    EXPECT_TRUE(rig.hotkey->IsRegistered(0));
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    // The hotkey still brings it back.
+    rig.backend->pressed(0);
+    EXPECT_TRUE(rig.window.visible);
+}
+
+TEST(BarSession, QueryEndSessionMarksTheExitAndSavesSettingsAndHistory)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    rig.Type("late query");
+    rig.Enter();
+
+    EXPECT_TRUE(bar.QueryEndSession());
+
+    EXPECT_TRUE(bar.exitRequested());
+    EXPECT_EQ(rig.Read("history.dat"), "late query\r\n");
+    EXPECT_NE(rig.Read("settings.ini").find("numSearches=1"), std::string::npos);
+    EXPECT_FALSE(rig.window.closed);
+    EXPECT_TRUE(rig.boxes.calls.empty());
+
+    // Called off: nothing happens, the mark stays.
+    bar.EndSession(false);
+    EXPECT_FALSE(rig.window.closed);
+    EXPECT_TRUE(bar.exitRequested());
+
+    // Ending: the bar closes for real, without a question.
+    bar.EndSession(true);
+    EXPECT_TRUE(rig.window.closed);
+    EXPECT_TRUE(rig.boxes.calls.empty());
+}
+
+TEST(BarSession, EndingWithoutTheQuestionClosesAndSavesToo)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    rig.Type("late query");
+    rig.Enter();
+
+    bar.EndSession(true);
+
+    EXPECT_TRUE(rig.window.closed);
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    EXPECT_EQ(rig.Read("history.dat"), "late query\r\n");
+    bar.FormDestroy();
+    EXPECT_NE(rig.Read("settings.ini").find("numSearches=1"), std::string::npos);
+    EXPECT_TRUE(rig.Logged("unregister 0"));
+}
+
+TEST(BarSession, AnUnwritableSettingsFileIsReportedWhenTheSessionAsks)
+{
+    BarRig rig;
+    rig.Write("blocker", "not a folder");
+    const std::string blocker = rig.Path("blocker");
+    rig.appDir = blocker + "/";
+    TfrmMain& bar = rig.Create();
+    rig.boxes.calls.clear();
+
+    EXPECT_TRUE(bar.QueryEndSession());
+
+    ASSERT_EQ(rig.boxes.calls.size(), 1u);
+    EXPECT_EQ(rig.boxes.calls[0].icon, BoxIcon::Error);
+    EXPECT_TRUE(bar.exitRequested());
+}
+
+struct SaveFailureCase {
+    const char* name;
+    bool settingsUnwritable;
+    bool runAtLogonFails;
+    bool runAtLogonTried;
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarSaveFailure : public ::testing::TestWithParam<SaveFailureCase> {};
+
+TEST_P(BarSaveFailure, IsShownInAnErrorBoxAndTheHotkeyIsReleased)
+{
+    const SaveFailureCase& c = GetParam();
+    BarRig rig;
+    // A folder path whose parent is a regular file: nothing can be written there, even as root.
+    const std::string blocker = rig.Path("blocker");
+    if (c.settingsUnwritable) {
+        rig.Write("blocker", "not a folder");
+        rig.appDir = blocker + "/";
+    }
+    rig.failRunAtLogon = c.runAtLogonFails;
+    TfrmMain& bar = rig.Create();
+    ASSERT_TRUE(rig.boxes.calls.empty()) << rig.boxes.calls.front().text;
+    rig.log.clear();
+
+    bar.FormDestroy();
+
+    ASSERT_EQ(rig.boxes.calls.size(), 1u);
+    const BoxCall& box = rig.boxes.calls.front();
+    EXPECT_EQ(box.text, c.settingsUnwritable ? "Unable to write to " + blocker + "/settings.ini."
+                                             : std::string("Failed to set data for 'QuilletBar'."));
+    EXPECT_EQ(box.caption, "Quillet");
+    EXPECT_EQ(box.icon, BoxIcon::Error);
+    EXPECT_EQ(box.buttons, BoxButtons::Ok);
+    EXPECT_EQ(rig.IndexOf("run-at-logon") >= 0, c.runAtLogonTried);
+    EXPECT_TRUE(rig.Logged("unregister 0"));
+    EXPECT_FALSE(rig.hotkey->IsRegistered(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BarSaveFailure,
+                         ::testing::Values(SaveFailureCase{"SettingsCannotBeWritten", true, false, false},
+                                           SaveFailureCase{"RunAtLogonCannotBeSet", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quillet::test

@@ -1,0 +1,279 @@
+#include "ui/qt/QtControls.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+
+#include "platform/ClipboardProbe.h"
+#include "ui/qt/EngineIcons.h"
+#include "ui/qt/QtText.h"
+
+namespace quillet {
+
+namespace {
+constexpr const char* ItemProperty = "menuItem";
+constexpr const char* HintProperty = "hint";
+} // namespace
+
+// ---- Search box ------------------------------------------------------------------------------
+
+QtSearchBox::QtSearchBox(QWidget* parent) : QLineEdit(parent) {}
+
+std::string QtSearchBox::Text() const
+{
+    return ToLocal(text());
+}
+
+void QtSearchBox::SetText(const std::string& text)
+{
+    setText(FromLocal(text));
+}
+
+void QtSearchBox::SelectAll()
+{
+    selectAll();
+}
+
+void QtSearchBox::SetFocus()
+{
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// ---- Timer -----------------------------------------------------------------------------------
+
+QtTimer::QtTimer(QObject* parent) : QTimer(parent) {}
+
+void QtTimer::SetInterval(int milliseconds)
+{
+    setInterval(milliseconds);
+}
+
+int QtTimer::Interval() const
+{
+    return interval();
+}
+
+void QtTimer::SetEnabled(bool enabled)
+{
+    if (enabled)
+        start();
+    else
+        stop();
+}
+
+bool QtTimer::Enabled() const
+{
+    return isActive();
+}
+
+// ---- Pop-up menu -----------------------------------------------------------------------------
+
+QtPopupMenu::QtPopupMenu(QWidget* parent) : QMenu(parent)
+{
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        if (onPopup)
+            onPopup();
+    });
+}
+
+QAction* QtPopupMenu::Make(const MenuItemSpec& spec, Item item)
+{
+    QAction* action = nullptr;
+    if (spec.caption == "-") {
+        action = new QAction(this);
+        action->setSeparator(true);
+    } else {
+        action = new QAction(EngineIcon(spec.imageIndex), FromLocal(spec.caption), this);
+    }
+    action->setObjectName(FromLocal(spec.name));
+    if (spec.imageIndex >= 0) {
+        action->setData(spec.imageIndex);
+        action->setIconVisibleInMenu(true);
+    }
+    action->setProperty(HintProperty, FromLocal(spec.hint));
+    action->setProperty(ItemProperty, item);
+    action->setVisible(spec.visible);
+    connect(action, &QAction::triggered, this, [this, item] {
+        if (onClick)
+            onClick(item);
+    });
+    actions_[item] = action;
+    return action;
+}
+
+PopupMenu::Item QtPopupMenu::Add(const MenuItemSpec& spec)
+{
+    const Item item = next_++;
+    addAction(Make(spec, item));
+    return item;
+}
+
+PopupMenu::Item QtPopupMenu::InsertBefore(Item before, const MenuItemSpec& spec)
+{
+    const Item item = next_++;
+    insertAction(Action(before), Make(spec, item));
+    return item;
+}
+
+void QtPopupMenu::Delete(Item item)
+{
+    QAction* action = Action(item);
+    if (action == nullptr)
+        return;
+    actions_.erase(item);
+    removeAction(action);
+    delete action;
+}
+
+std::vector<PopupMenu::Item> QtPopupMenu::Items() const
+{
+    std::vector<Item> items;
+    for (const QAction* action : actions()) {
+        const QVariant item = action->property(ItemProperty);
+        if (item.isValid())
+            items.push_back(item.toInt());
+    }
+    return items;
+}
+
+QAction* QtPopupMenu::Action(Item item) const
+{
+    const auto it = actions_.find(item);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void QtPopupMenu::SetVisible(Item item, bool visible)
+{
+    if (QAction* action = Action(item))
+        action->setVisible(visible);
+}
+
+bool QtPopupMenu::Visible(Item item) const
+{
+    const QAction* action = Action(item);
+    return action != nullptr && action->isVisible();
+}
+
+std::string QtPopupMenu::Caption(Item item) const
+{
+    const QAction* action = Action(item);
+    return action == nullptr ? std::string() : ToLocal(action->text());
+}
+
+std::string QtPopupMenu::Hint(Item item) const
+{
+    const QAction* action = Action(item);
+    return action == nullptr ? std::string() : ToLocal(action->property(HintProperty).toString());
+}
+
+int QtPopupMenu::ImageIndex(Item item) const
+{
+    const QAction* action = Action(item);
+    if (action == nullptr)
+        return -1;
+    const QVariant data = action->data();
+    return data.isValid() ? data.toInt() : -1;
+}
+
+std::string QtPopupMenu::Name(Item item) const
+{
+    const QAction* action = Action(item);
+    return action == nullptr ? std::string() : ToLocal(action->objectName());
+}
+
+// ---- Message boxes ---------------------------------------------------------------------------
+
+BoxResult QtMessageBoxes::Show(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons)
+{
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case BoxIcon::None: shownIcon = QMessageBox::NoIcon; break;
+    case BoxIcon::Information: shownIcon = QMessageBox::Information; break;
+    case BoxIcon::Question: shownIcon = QMessageBox::Question; break;
+    case BoxIcon::Warning: shownIcon = QMessageBox::Warning; break;
+    case BoxIcon::Error: shownIcon = QMessageBox::Critical; break;
+    }
+    const QMessageBox::StandardButtons shownButtons =
+        buttons == BoxButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
+    QMessageBox box(shownIcon, FromLocal(caption), FromLocal(text), shownButtons);
+    // The bar stays on top of everything; a box it raises must not hide behind it.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return ExecActivated(box) == QMessageBox::Ok ? BoxResult::Ok : BoxResult::Cancel;
+}
+
+// ---- Clipboard -------------------------------------------------------------------------------
+
+void QtClipboardSource::Ask()
+{
+    probe_.Ask();
+}
+
+std::string QtClipboardSource::Text()
+{
+    if (!probe_.Answered(ClipboardAnswerBudget))
+        return {};
+    return ToLocal(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+}
+
+// ---- Dialog controls -------------------------------------------------------------------------
+
+QtCheckBox::QtCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
+
+bool QtCheckBox::Checked() const
+{
+    return isChecked();
+}
+
+void QtCheckBox::SetChecked(bool checked)
+{
+    setChecked(checked);
+}
+
+QtComboBox::QtComboBox(QWidget* parent) : QComboBox(parent) {}
+
+void QtComboBox::SetItems(const std::vector<std::string>& items)
+{
+    clear();
+    for (const std::string& item : items)
+        addItem(FromLocal(item));
+    setCurrentIndex(-1);
+}
+
+int QtComboBox::ItemIndex() const
+{
+    return currentIndex();
+}
+
+void QtComboBox::SetItemIndex(int index)
+{
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+std::string QtComboBox::Text() const
+{
+    return ToLocal(currentText());
+}
+
+QtLabel::QtLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
+
+std::string QtLabel::Text() const
+{
+    return ToLocal(text());
+}
+
+void QtLabel::SetText(const std::string& text)
+{
+    setText(FromLocal(text));
+    if (autoSize_)
+        FitText();
+}
+
+void QtLabel::FitText()
+{
+    const QSize hint = sizeHint();
+    resize(std::max(designWidth_, hint.width()), height() > 0 ? height() : hint.height());
+}
+
+} // namespace quillet

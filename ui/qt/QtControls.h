@@ -1,0 +1,131 @@
+#pragma once
+// The controls' interfaces carried out with Qt Widgets. Each reports its events through the
+// face that made it; the forms decide what they mean.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "forms/Controls.h"
+
+namespace quillet {
+
+class ClipboardProbe;
+
+class QtSearchBox : public QLineEdit, public SearchBox {
+    Q_OBJECT
+public:
+    explicit QtSearchBox(QWidget* parent = nullptr);
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    void SelectAll() override;
+    void SetFocus() override;
+};
+
+class QtTimer : public QTimer, public Timer {
+    Q_OBJECT
+public:
+    explicit QtTimer(QObject* parent = nullptr);
+    void SetInterval(int milliseconds) override;
+    int Interval() const override;
+    void SetEnabled(bool enabled) override;
+    bool Enabled() const override;
+};
+
+class QtPopupMenu : public QMenu, public PopupMenu {
+    Q_OBJECT
+public:
+    explicit QtPopupMenu(QWidget* parent = nullptr);
+
+    Item Add(const MenuItemSpec& spec) override;
+    Item InsertBefore(Item before, const MenuItemSpec& spec) override;
+    void Delete(Item item) override;
+    std::vector<Item> Items() const override;
+    void SetVisible(Item item, bool visible) override;
+    bool Visible(Item item) const override;
+    std::string Caption(Item item) const override;
+    std::string Hint(Item item) const override;
+    int ImageIndex(Item item) const override;
+    std::string Name(Item item) const override;
+
+    // The item's action; nullptr for an item the menu does not hold.
+    QAction* Action(Item item) const;
+
+    std::function<void(Item)> onClick;
+    std::function<void()> onPopup;
+
+private:
+    QAction* Make(const MenuItemSpec& spec, Item item);
+    std::map<Item, QAction*> actions_;
+    Item next_ = 1;
+};
+
+// Application-modal boxes, kept above the always-on-top bar.
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    BoxResult Show(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons) override;
+};
+
+// How long a summon waits for the clipboard's owner to answer before it leaves the box empty: far
+// more than any live program needs, and short enough to go unnoticed.
+inline constexpr std::chrono::milliseconds ClipboardAnswerBudget{300};
+
+// The system clipboard, read only when its owner answers the probe in time: the toolkit would
+// wait seconds for a frozen program, with the bar shown and deaf.
+class QtClipboardSource final : public ClipboardSource {
+public:
+    explicit QtClipboardSource(ClipboardProbe& probe) : probe_(probe) {}
+    void Ask() override;
+    std::string Text() override;
+
+private:
+    ClipboardProbe& probe_;
+};
+
+class QtCheckBox : public QCheckBox, public CheckBox {
+    Q_OBJECT
+public:
+    QtCheckBox(const QString& caption, QWidget* parent);
+    bool Checked() const override;
+    void SetChecked(bool checked) override;
+};
+
+class QtComboBox : public QComboBox, public ComboBox {
+    Q_OBJECT
+public:
+    explicit QtComboBox(QWidget* parent);
+    void SetItems(const std::vector<std::string>& items) override;
+    int ItemIndex() const override;
+    void SetItemIndex(int index) override;
+    std::string Text() const override;
+};
+
+class QtLabel : public QLabel, public Label {
+    Q_OBJECT
+public:
+    QtLabel(const QString& caption, QWidget* parent);
+    std::string Text() const override;
+    // An auto-sized label grows to its text, never below its designed size.
+    void SetText(const std::string& text) override;
+    // Call once the label has its designed geometry.
+    void setAutoSize(bool on)
+    {
+        autoSize_ = on;
+        designWidth_ = width();
+    }
+    void FitText();
+
+private:
+    bool autoSize_ = false;
+    int designWidth_ = 0;
+};
+
+} // namespace quillet
