@@ -1,10 +1,8 @@
 """The end of the Windows session, as Wine's wineboot ends it (WM_QUERYENDSESSION, then
 WM_ENDSESSION to every window): the bar saves its settings and its history and ends."""
 
-import subprocess
-
 from harness import parse_profile
-from wine_harness import WINE, WineTestCase
+from wine_harness import WineTestCase, run_wine
 
 
 class WinSessionEndTest(WineTestCase):
@@ -15,9 +13,8 @@ class WinSessionEndTest(WineTestCase):
         bar.summon()
         bar.search("typed before the logoff")
 
-        done = subprocess.run([WINE, "wineboot", "--end-session"], env=self.desktop.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=300)
-        self.assertEqual(0, done.returncode, f"wineboot --end-session: {done.stderr.decode(errors='replace')}")
+        status, output = run_wine(self.desktop, ["wineboot", "--end-session"])
+        self.assertEqual(0, status, f"wineboot --end-session: {output}")
         self.assertEqual(0, bar.wait_exit())
         self.assertEqual(b"typed before the logoff\r\n", bar.read("history.dat"))
         values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}

@@ -1,10 +1,8 @@
 """Settings chosen with the keyboard: settings.ini written in order at Exit, the run-at-logon value
 in the user's Run key, and the next start honouring them."""
 
-import subprocess
-
 from harness import parse_profile
-from wine_harness import WINE, WineTestCase, wait_until, windows_path
+from wine_harness import WineTestCase, run_wine, wait_until, windows_path
 
 WIKIPEDIA = "https://en.wikipedia.org/wiki/Special:Search?search="
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
@@ -21,9 +19,8 @@ class WinSettingsTest(WineTestCase):
 
     def run_value(self):
         """The "QuilletBar" value of the user's Run key, or None."""
-        done = subprocess.run([WINE, "reg", "query", RUN_KEY, "/v", "QuilletBar"], env=self.desktop.env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-        for line in done.stdout.decode(errors="replace").splitlines():
+        _, output = run_wine(self.desktop, ["reg", "query", RUN_KEY, "/v", "QuilletBar"])
+        for line in output.splitlines():
             parts = line.strip().split(None, 2)
             if len(parts) == 3 and parts[0] == "QuilletBar":
                 return parts[2]
@@ -87,8 +84,7 @@ class WinSettingsTest(WineTestCase):
 
     def test_run_at_logon_off_removes_the_value(self):
         bar = self.start_bar({"settings.ini": "[QuilletBar]\r\nRunOnStartup=0\r\n"})
-        subprocess.run([WINE, "reg", "add", RUN_KEY, "/v", "QuilletBar", "/d", "C:\\old\\quillet.exe", "/f"],
-                       env=self.desktop.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        run_wine(self.desktop, ["reg", "add", RUN_KEY, "/v", "QuilletBar", "/d", "C:\\old\\quillet.exe", "/f"])
         self.assertEqual("C:\\old\\quillet.exe", self.run_value(), "set-up: the old value")
         self.desktop.open_window()
         bar.summon()

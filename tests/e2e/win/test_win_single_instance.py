@@ -22,7 +22,7 @@ class WinSingleInstanceTest(WineTestCase):
         except subprocess.TimeoutExpired:
             self.fail("the second start did not end")
         bar.wait_shown()
-        bar.wait_focused()
+        bar.take_keyboard()
         bar.wait_text("from the clipboard")
         bars = self.desktop.windows(BAR_TITLE_RE)
         self.assertEqual([bar.hwnd], [w["hwnd"] for w in bars], "one bar window")

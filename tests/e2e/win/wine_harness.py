@@ -169,7 +169,7 @@ class WineDesktop(harness.Desktop):
 
         def focused():
             self.xdotool("windowactivate", "--sync", str(xid), check=False)
-            return self.foreground() == hwnd
+            return self.foreground() == hwnd and self.focused_window() == xid
 
         wait_until(focused, f"the focus on the window '{title}'", interval=0.5)
 
@@ -196,6 +196,16 @@ def started_by(log_path):
         return []
     with open(log_path, encoding="utf-8", errors="replace") as f:
         return [(_wine_string(m.group(1)), _wine_string(m.group(2))) for m in _CREATE_PROCESS.finditer(f.read())]
+
+
+def run_wine(desktop, args, timeout=300):
+    """Runs a Wine command line tool (reg, wineboot) to its end; returns (status, output). Output
+    goes through a file: a service Wine starts on the way may keep a pipe open."""
+    with tempfile.TemporaryFile() as out:
+        status = subprocess.call([WINE, *args], env=desktop.env, stdin=subprocess.DEVNULL, stdout=out,
+                                 stderr=subprocess.STDOUT, timeout=timeout)
+        out.seek(0)
+        return status, out.read().decode(errors="replace")
 
 
 class OtherWindow:
@@ -312,6 +322,15 @@ class WinBar:
     def wait_focused(self):
         self.desktop.wait_foreground(self.hwnd, "the bar")
 
+    def take_keyboard(self):
+        """Once the bar is the foreground window, lets the window manager give its X window the
+        keyboard. On Windows the program that received the hotkey (or was woken by a second start)
+        may take the foreground; openbox refuses Wine's request for it, since the key event went
+        to another program's X window, and would leave the keys there."""
+        self.wait_focused()
+        title = self.window()["text"]
+        self.desktop.activate(title, self.hwnd)
+
     def edit(self):
         edits = [c for c in self.window()["children"] if c["class"].lower() == "edit"]
         if len(edits) != 1:
@@ -340,7 +359,7 @@ class WinBar:
         """The hotkey, pressed while another Wine window has the focus."""
         self.desktop.key(hotkey)
         self.wait_shown()
-        self.wait_focused()
+        self.take_keyboard()
 
     def search(self, text, shift=False):
         """Types `text` into the focused bar and presses Enter (Shift+Enter); returns the new
