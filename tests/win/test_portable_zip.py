@@ -14,6 +14,10 @@ import tempfile
 import unittest
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from pe_image import RT_GROUP_ICON, RT_MANIFEST, RT_VERSION, PeImage  # noqa: E402
+
 ARGS = None
 
 
@@ -23,12 +27,30 @@ class PortableZipTest(unittest.TestCase):
         self.out = tempfile.mkdtemp(prefix="quillet-zip-")
         self.addCleanup(shutil.rmtree, self.out, ignore_errors=True)
 
-    def pack(self, exe):
+    def pack(self, exe, strip=None):
         done = subprocess.run(
             [ARGS.cmake, f"-DEXE={exe}", f"-DSOURCE_DIR={ARGS.source_dir}", f"-DVERSION={ARGS.version}",
-             f"-DOUTPUT_DIR={self.out}", "-P", os.path.join(ARGS.source_dir, "packaging/win/PortableZip.cmake")],
+             f"-DOUTPUT_DIR={self.out}"] + ([f"-DSTRIP={strip}"] if strip else []) +
+            ["-P", os.path.join(ARGS.source_dir, "packaging/win/PortableZip.cmake")],
             capture_output=True, text=True, timeout=300)
         return done
+
+    def test_stripped_program_keeps_its_imports_and_resources(self):
+        if not ARGS.strip:
+            self.skipTest("no strip tool given")
+        done = self.pack(ARGS.exe, strip=ARGS.strip)
+        self.assertEqual(0, done.returncode, f"packing failed: {done.stderr}")
+        folder = f"quillet-{ARGS.version}-win64"
+        with zipfile.ZipFile(os.path.join(self.out, folder + ".zip")) as archive:
+            packed = archive.read(f"{folder}/quillet.exe")
+        with open(ARGS.exe, "rb") as f:
+            built = PeImage(f.read())
+        stripped = PeImage(packed)
+        self.assertLess(len(packed), len(built.data))
+        self.assertEqual(built.imported_dlls(), stripped.imported_dlls())
+        for kind in (RT_MANIFEST, RT_GROUP_ICON, RT_VERSION):
+            with self.subTest(resource=kind):
+                self.assertEqual(built.resources()[kind], stripped.resources()[kind])
 
     def test_zip_holds_the_portable_folder(self):
         done = self.pack(ARGS.exe)
@@ -63,6 +85,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--strip", help="the strip tool for Windows programs")
     ARGS, rest = parser.parse_known_args()
     ARGS.source_dir = os.path.abspath(ARGS.source_dir)
     ARGS.exe = os.path.abspath(ARGS.exe)
