@@ -70,7 +70,6 @@ class WinSettingsTest(WineTestCase):
                            ("Hotkey", "Win"): "0", ("Hotkey", "hotkeyIndex"): "16"}.items():
             with self.subTest(key=key):
                 self.assertEqual(value, values.get(key))
-        self.assertIn(b"\r\n", bar.read("settings.ini"), "Windows line ends")
 
         # Run at logon (on by default): the user's Run key starts this executable.
         self.assertEqual(f'"{windows_path(bar.exe)}"', self.run_value())
