@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots bench
+.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots bench windows dist-win
 
 deps:
 	@bash tools/install-deps.sh
@@ -36,6 +36,18 @@ test-fuzz: deps
 
 fuzz: deps
 	bash tools/run-fuzz.sh 300
+
+# The Windows program, cross-built: build/win-cross/bin/quillet.exe with readme.txt and the example
+# engines.ini beside it.
+windows: deps
+	cmake --preset win-cross
+	cmake --build --preset win-cross -j $(JOBS) --target quillet
+
+# The portable folder a Windows user unpacks and runs, zipped: build/quillet-<version>-win64.zip.
+dist-win: windows
+	cmake --build --preset win-cross -j $(JOBS) --target quillet_portable_zip
+	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win-cross/CMakeCache.txt); \
+	  cp build/win-cross/quillet-$$version-win64.zip build/ && echo "build/quillet-$$version-win64.zip"
 
 run: build
 	bash tools/run-bar.sh build/dev/bin/quillet

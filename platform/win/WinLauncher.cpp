@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <vector>
 
+#include "core/OpenRule.h"
 #include "platform/Desktop.h"
 
 namespace quillet {
@@ -26,10 +28,25 @@ std::string RevealCommandLine(const std::string& windowsDir, const std::string& 
     return '"' + windowsDir + "\\explorer.exe\" /select,\"" + path + '"';
 }
 
-WinLauncher::WinLauncher(std::string windowsDir) : windowsDir_(std::move(windowsDir)) {}
+void ShellExecuteOpen(const std::string& file, int showCommand) {
+    ShellExecuteA(GetDesktopWindow(), "open", file.c_str(), nullptr, nullptr, showCommand);
+}
+
+int ShowCommand(ShowMode mode) {
+    switch (mode) {
+    case ShowMode::Shown: return SW_SHOW;
+    case ShowMode::Maximized: return SW_SHOWMAXIMIZED;
+    case ShowMode::Normal: break;
+    }
+    return SW_SHOWNORMAL;
+}
+
+WinLauncher::WinLauncher(std::string windowsDir, ShellOpen shellOpen)
+    : windowsDir_(std::move(windowsDir)), shellOpen_(std::move(shellOpen)) {}
 
 void WinLauncher::OpenTarget(const std::string& target) {
-    ShellExecuteA(GetDesktopWindow(), "open", target.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+    // The shell opens far more than web pages: a program, a share, any registered protocol.
+    if (const std::optional<std::string> address = AddressToOpen(target)) shellOpen_(*address, SW_SHOWMAXIMIZED);
 }
 
 void WinLauncher::RevealFile(const std::string& path) {
@@ -49,12 +66,12 @@ void WinLauncher::RevealFile(const std::string& path) {
     }
 }
 
-void WinLauncher::OpenPage(const std::string& address) {
-    OpenTarget(address);
+void WinLauncher::OpenDocument(const std::string& path, ShowMode mode) {
+    shellOpen_(path, ShowCommand(mode));
 }
 
-void WinLauncher::OpenDocument(const std::string& path, ShowMode) {
-    ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void WinLauncher::OpenPage(const std::string& address) {
+    if (const std::optional<std::string> page = AddressToOpen(address)) shellOpen_(*page, SW_SHOWNORMAL);
 }
 
 std::unique_ptr<Launcher> CreateLauncher() {

@@ -1,9 +1,13 @@
 // Targets, documents and file reveals reach the program the shell starts, as one argument each
-// and in the asked-for window state.
+// and in the asked-for window state; only web addresses are handed to the shell as targets.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WinTestSupport.h"
@@ -14,7 +18,6 @@ namespace {
 
 using test::HelperPath;
 using test::ScratchFolder;
-using test::WaitForFile;
 
 struct Started {
     int show = -2;
@@ -32,6 +35,39 @@ Started ParseRecord(const std::string& text) {
     return started;
 }
 
+// A class's open command, put back as it was when the test ends: the browser's entries are not
+// ours to leave changed.
+class SavedCommand {
+public:
+    SavedCommand(HKEY root, std::string top, std::string key) : root_(root), top_(std::move(top)), key_(std::move(key)) {
+        HKEY probe = nullptr;
+        topExisted_ = RegOpenKeyExA(root_, top_.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS;
+        if (probe) RegCloseKey(probe);
+        char buffer[4096];
+        DWORD size = sizeof buffer;
+        existed_ = RegGetValueA(root_, key_.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                                &type_, buffer, &size) == ERROR_SUCCESS;
+        if (existed_) value_.assign(buffer);
+    }
+    ~SavedCommand() {
+        if (!topExisted_) RegDeleteTreeA(root_, top_.c_str());
+        else if (existed_)
+            RegSetKeyValueA(root_, key_.c_str(), nullptr, type_, value_.c_str(), static_cast<DWORD>(value_.size() + 1));
+        else RegDeleteKeyValueA(root_, key_.c_str(), nullptr);
+    }
+    SavedCommand(const SavedCommand&) = delete;
+    SavedCommand& operator=(const SavedCommand&) = delete;
+
+private:
+    HKEY root_;
+    std::string top_;
+    std::string key_;
+    bool topExisted_ = false;
+    bool existed_ = false;
+    DWORD type_ = REG_SZ;
+    std::string value_;
+};
+
 // Starts the recorder in the shell's place and tells what it saw. Handlers are registered per
 // user; Wine's class root does not show the per-user classes, so there they go into the class
 // root itself as well.
@@ -46,6 +82,7 @@ protected:
         if (seen) RegCloseKey(seen);
     }
     void TearDown() override {
+        saved_.clear();
         SetEnvironmentVariableA("QUILLET_RECORD", nullptr);
         for (const char* key : {"QuilletTest.Probe", "quillet-test", ".quillettest", "QuilletTest.Document"}) {
             RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Classes\\") + key).c_str());
@@ -53,10 +90,20 @@ protected:
         }
     }
 
+    // The record, read until it holds something: a read at the moment the file appeared has come
+    // back empty on a busy machine.
     Started WaitForStart() {
-        const std::string text = WaitForFile(record_);
+        std::string text;
+        test::PumpUntil([&] {
+            text = ReadRecord();
+            return !text.empty();
+        });
         EXPECT_FALSE(text.empty()) << "the program was never started";
         return ParseRecord(text);
+    }
+    std::string ReadRecord() const {
+        std::ifstream in(record_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // Sets a value (the default one when `name` is null) of a key under the classes.
@@ -72,18 +119,33 @@ protected:
     }
     static std::string OpenCommand() { return "\"" + HelperPath("quillet_win_recorder.exe") + "\" \"%1\""; }
 
+    // The recorder as the browser: the open command of the http scheme, for this test only.
+    void RecordWebAddresses() {
+        saved_.push_back(std::make_unique<SavedCommand>(HKEY_CURRENT_USER, "Software\\Classes\\http",
+                                                        "Software\\Classes\\http\\shell\\open\\command"));
+        if (!userClassesMerged_)
+            saved_.push_back(std::make_unique<SavedCommand>(HKEY_CLASSES_ROOT, "http", "http\\shell\\open\\command"));
+        const std::string command = OpenCommand();
+        ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Classes\\http\\shell\\open\\command", nullptr, REG_SZ,
+                                  command.c_str(), static_cast<DWORD>(command.size() + 1)),
+                  ERROR_SUCCESS);
+        if (!userClassesMerged_) {
+            ASSERT_EQ(RegSetKeyValueA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", nullptr, REG_SZ, command.c_str(),
+                                      static_cast<DWORD>(command.size() + 1)),
+                      ERROR_SUCCESS);
+        }
+    }
+
     ScratchFolder scratch_;
     std::string record_;
     bool userClassesMerged_ = true;
+    std::vector<std::unique_ptr<SavedCommand>> saved_;
 };
 
-TEST_F(WinShell, TargetOpensMaximisedWithItsHandler) {
-    // The way a browser claims its address scheme.
-    SetClass("quillet-test", "URL:Quillet test");
-    SetClass("quillet-test", "", "URL Protocol");
-    SetClass("quillet-test\\shell\\open\\command", OpenCommand());
+TEST_F(WinShell, TargetOpensMaximisedInTheBrowser) {
+    RecordWebAddresses();
 
-    const std::string target = "quillet-test://search?q=C%23%20tutorial&engine=a,b";
+    const std::string target = "http://search.example/q?q=C%23%20tutorial&engine=a,b";
     WinLauncher().OpenTarget(target);
 
     const Started started = WaitForStart();
@@ -92,7 +154,25 @@ TEST_F(WinShell, TargetOpensMaximisedWithItsHandler) {
     EXPECT_EQ(started.args[0], target);
 }
 
-TEST_F(WinShell, DocumentOpensWithItsDefaultApplication) {
+TEST_F(WinShell, TargetOfAnotherSchemeNeverReachesItsHandler) {
+    // A registered protocol of its own, and a web address after it: only the web address starts
+    // a program.
+    SetClass("quillet-test", "URL:Quillet test");
+    SetClass("quillet-test", "", "URL Protocol");
+    SetClass("quillet-test\\shell\\open\\command", OpenCommand());
+    RecordWebAddresses();
+
+    WinLauncher().OpenTarget("quillet-test://search?q=www");
+    const std::string web = "http://search.example/after";
+    WinLauncher().OpenTarget(web);
+
+    const Started started = WaitForStart();
+    ASSERT_EQ(started.args.size(), 1u);
+    EXPECT_EQ(started.args[0], web);
+}
+
+// Help: readme.txt maximised.
+TEST_F(WinShell, DocumentOpensWithItsDefaultApplicationInTheAskedState) {
     SetClass(".quillettest", "QuilletTest.Document");
     SetClass("QuilletTest.Document\\shell\\open\\command", OpenCommand());
     const std::string document = scratch_.path() + "read me.quillettest";
@@ -100,12 +180,25 @@ TEST_F(WinShell, DocumentOpensWithItsDefaultApplication) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
 
-    WinLauncher().OpenDocument(document, ShowMode::Normal);
+    WinLauncher().OpenDocument(document, ShowMode::Maximized);
+
+    const Started started = WaitForStart();
+    EXPECT_EQ(started.show, SW_SHOWMAXIMIZED);
+    ASSERT_EQ(started.args.size(), 1u);
+    EXPECT_EQ(started.args[0], document);
+}
+
+// The About links: the maker's pages, shown normally.
+TEST_F(WinShell, PageOpensNormallyInTheBrowser) {
+    RecordWebAddresses();
+
+    const std::string page = "http://quillet.example.org/";
+    WinLauncher().OpenPage(page);
 
     const Started started = WaitForStart();
     EXPECT_EQ(started.show, SW_SHOWNORMAL);
     ASSERT_EQ(started.args.size(), 1u);
-    EXPECT_EQ(started.args[0], document);
+    EXPECT_EQ(started.args[0], page);
 }
 
 TEST_F(WinShell, RevealStartsTheFileManagerWithThePathAsOneArgument) {
@@ -144,6 +237,66 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"C:\\Windows\\explorer.exe\" /select,\"C:\\my files\\a,b c.txt\""},
         CommandRow{"QuoteInThePathStartsNothing", "C:\\Windows", "C:\\a\" /root,\"C:\\b", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What reaches the shell for a target: the address AddressToOpen gives, maximised, or nothing.
+struct TargetRow {
+    const char* name;
+    const char* target;
+    const char* opened; // null: nothing reaches the shell
+};
+
+class WinTargetRule : public ::testing::TestWithParam<TargetRow> {};
+
+TEST_P(WinTargetRule, OnlyWebAddressesReachTheShell) {
+    std::vector<std::pair<std::string, int>> calls;
+    WinLauncher launcher("C:\\Windows", [&calls](const std::string& file, int show) { calls.emplace_back(file, show); });
+    launcher.OpenTarget(GetParam().target);
+    if (!GetParam().opened) {
+        EXPECT_TRUE(calls.empty()) << "handed to the shell: " << (calls.empty() ? "" : calls[0].first);
+        return;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, GetParam().opened);
+    EXPECT_EQ(calls[0].second, SW_SHOWMAXIMIZED);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win, WinTargetRule,
+    ::testing::Values(
+        TargetRow{"Https", "https://www.google.com/search?q=C%23", "https://www.google.com/search?q=C%23"},
+        TargetRow{"HttpUpperCase", "HTTP://Example.org/", "HTTP://Example.org/"},
+        TargetRow{"BareWwwGetsHttp", "www.example.org/a", "http://www.example.org/a"},
+        TargetRow{"HostAndPort", "intranet:8080/wiki", "http://intranet:8080/wiki"},
+        TargetRow{"LineBreakIsEncoded", "http://a.example/x\r\ncalc.exe", "http://a.example/x%0D%0Acalc.exe"},
+        TargetRow{"DrivePath", "C:\\Windows\\System32\\calc.exe", nullptr},
+        TargetRow{"UncShare", "\\\\www.example.org\\share\\setup.exe", nullptr},
+        TargetRow{"ForwardSlashShare", "//www.example.org/share", nullptr},
+        TargetRow{"FileScheme", "file:///C:/Windows/System32/calc.exe", nullptr},
+        TargetRow{"OtherProtocol", "ms-settings:www", nullptr},
+        TargetRow{"Script", "javascript:alert('www')", nullptr},
+        TargetRow{"RelativePath", ".\\www\\run.bat", nullptr},
+        TargetRow{"OnlyBlanks", " \t ", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each way of opening, with the window state the shell is asked for.
+TEST(WinLauncherShow, EachCallAsksTheShellForItsWindowState) {
+    std::vector<std::pair<std::string, int>> calls;
+    WinLauncher launcher("C:\\Windows", [&calls](const std::string& file, int show) { calls.emplace_back(file, show); });
+    launcher.OpenDocument("C:\\Quillet\\readme.txt", ShowMode::Maximized);  // Help
+    launcher.OpenDocument("C:\\Quillet\\engines.ini", ShowMode::Shown);     // the Options link
+    launcher.OpenDocument("C:\\Quillet\\notes.txt", ShowMode::Normal);
+    launcher.OpenPage("https://quillet.example.org/");                       // the About links
+    launcher.OpenPage("file:///C:/Windows/System32/calc.exe");               // never a local program
+    launcher.OpenTarget("https://www.google.com/search?q=x");                // a search
+    const std::vector<std::pair<std::string, int>> expected{
+        {"C:\\Quillet\\readme.txt", SW_SHOWMAXIMIZED},
+        {"C:\\Quillet\\engines.ini", SW_SHOW},
+        {"C:\\Quillet\\notes.txt", SW_SHOWNORMAL},
+        {"https://quillet.example.org/", SW_SHOWNORMAL},
+        {"https://www.google.com/search?q=x", SW_SHOWMAXIMIZED},
+    };
+    EXPECT_EQ(calls, expected);
+}
 
 TEST(WinLauncherPlaces, WindowsDirIsAFolderWithoutTrailingSeparator) {
     const std::string dir = WindowsDir();

@@ -1,0 +1,71 @@
+// The Windows program's entry: one bar per session, the platform services handed to the bar,
+// the message loop, and the orderly end.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+
+#include "core/FileProbe.h"
+#include "forms/unMain.h"
+#include "platform/Desktop.h"
+#include "platform/RunAtLogon.h"
+#include "platform/SysHotKey.h"
+#include "platform/win/WinSingleInstance.h"
+#include "ui/win32/FormBarEvents.h"
+#include "ui/win32/WinBar.h"
+#include "ui/win32/WinDialogFaces.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    using namespace quillet;
+
+    WinSingleInstance instance;
+    if (!instance.Claim()) {
+        // Another copy runs: wake it, and end without a window.
+        instance.SendActivation();
+        return 0;
+    }
+
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    std::unique_ptr<Launcher> launcher = CreateLauncher();
+    std::unique_ptr<RegistryReader> registry = CreateRegistryReader();
+    SysHotKey hotkey(CreateHotKeyBackend());
+    DirectorySearchProbe files;
+
+    WinBar bar;
+    WinDialogFaces dialogs(bar.window());
+    BarControls barControls{bar,          bar.edtSearch(), bar.btnEngine(), bar.popMenu(), bar.Timer1(),
+                            bar.boxes(),  bar.clipboard(), dialogs};
+    BarServices services{*launcher,
+                         *registry,
+                         files,
+                         hotkey,
+                         LocaleShortDateFormat(),
+                         ExecutableDir(),
+                         ExecutablePath(),
+                         [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
+
+    auto form = std::make_unique<TfrmMain>(barControls, services);
+    FormBarEvents events(*form);
+    bar.Attach(&events);
+    instance.Listen([&form] { form->syshotHotKey(nullptr, 0); });
+
+    // The mutex goes first; the bar's destruction (settings, run-at-logon, hotkey) follows. At
+    // the end of the session this runs inside WM_ENDSESSION, before the system ends the process.
+    bool finished = false;
+    auto finish = [&] {
+        if (finished) return;
+        finished = true;
+        instance.Release();
+        form->FormDestroy();
+    };
+    bar.onSessionEnd = finish;
+
+    bar.ShowCentred();
+    const int exitCode = bar.RunMessageLoop();
+    finish();
+    bar.Attach(nullptr);
+    form.reset();
+    return exitCode;
+}

@@ -1,0 +1,446 @@
+"""The Windows end-to-end desktop: the Linux suite's private Xvfb and openbox (../harness.py), with
+Wine and its X11 driver in a private prefix on it. quillet.exe runs there from a temporary AppDir
+(a Z: path), driven by real key events (xdotool); the browser is the recording xdg-open that
+Wine's shell reaches through winebrowser. Windows, their texts and the focus are read by a small
+Win32 probe, as another Windows program could read them; nothing reaches into the program.
+"""
+
+import fcntl
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+
+import harness  # noqa: E402
+from harness import E2ETestCase, Process, wait_until  # noqa: E402,F401
+
+# Set by run_wine_e2e.py from the command line.
+EXE = None          # quillet.exe, or None while there is none
+WINDOW = None       # quillet_e2e_win_window.exe
+PROBE = None        # quillet_e2e_win_probe.exe
+PREFIX = None       # the Wine prefix the suite keeps
+
+BAR_TITLE_RE = re.compile(r"^ Quillet ")
+
+
+def _find(candidates):
+    for candidate in candidates:
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+# Debian installs the 64-bit loader outside PATH; /usr/bin/wine would also look for wine32.
+WINE = _find(["/usr/lib/wine/wine64", shutil.which("wine64"), shutil.which("wine")])
+WINESERVER = _find(["/usr/lib/wine/wineserver64", shutil.which("wineserver")])
+
+
+def windows_path(path):
+    """The unix path as the Windows program sees it (Wine maps / to Z:)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class WineDesktop(harness.Desktop):
+    """A test's private X desktop with a Wine session on it. The prefix is the suite's (made once,
+    with the X11 driver); its server is this test's and goes with it."""
+
+    def __init__(self, root):
+        super().__init__(root, file_manager=False)
+        self.env.update({
+            "WINEPREFIX": PREFIX,
+            "WINEARCH": "win64",
+            "WINEDEBUG": os.environ.get("QUILLET_WINEDEBUG", "-all"),
+            # No Mono/Gecko prompts; no menu entries or file associations made in our home.
+            "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=",
+        })
+        self.env.pop("WAYLAND_DISPLAY", None)
+        os.makedirs(os.path.dirname(PREFIX), exist_ok=True)
+        self._lock = open(PREFIX + ".lock", "a")
+        fcntl.flock(self._lock, fcntl.LOCK_EX)
+        try:
+            self._server("-k")
+            self._ensure_prefix()
+            # Kept up for the whole test: each program then starts in a fraction of a second.
+            self.spawn([WINESERVER, "-f", "-p"], name="wineserver", log="wineserver.log")
+        except BaseException:
+            fcntl.flock(self._lock, fcntl.LOCK_UN)
+            self._lock.close()
+            raise
+
+    def _server(self, option):
+        # -k ends every program of the prefix; -w waits until the server has gone.
+        if not os.path.isdir(PREFIX):
+            return
+        subprocess.run([WINESERVER, option], env=self.env, capture_output=True, timeout=harness.WAIT)
+        subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=harness.WAIT * 4)
+
+    def _ensure_prefix(self):
+        # Named after what the set-up does: a prefix made by an older set-up is made anew.
+        ready = os.path.join(PREFIX, ".quillet-e2e-ready-2")
+        if os.path.exists(ready):
+            return
+        shutil.rmtree(PREFIX, ignore_errors=True)
+        # The first boot takes long on a busy machine (it lays out the whole prefix).
+        with open(self.path("logs", "wineboot.log"), "ab") as log:
+            done = subprocess.run([WINE, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=log, timeout=600)
+        if done.returncode != 0:
+            raise RuntimeError(f"wineboot ended with status {done.returncode}; see wineboot.log")
+        # A program that crashes (Wine's explorer, for one, on /select) writes its report to the
+        # log instead of putting a dialog up that would take the focus.
+        with open(self.path("logs", "wineboot.log"), "ab") as log:
+            done = subprocess.run([WINE, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
+                                   "/t", "REG_DWORD", "/d", "0", "/f"], env=self.env, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=log, timeout=300)
+        if done.returncode != 0:
+            raise RuntimeError(f"setting up the prefix's crash reports failed ({done.returncode}); see wineboot.log")
+        subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=600)
+        if not os.path.isfile(os.path.join(PREFIX, "system.reg")):
+            raise RuntimeError("wineboot made no prefix; see wineboot.log")
+        open(ready, "w").close()
+
+    def close(self):
+        try:
+            self._server("-k")
+        finally:
+            try:
+                super().close()
+            finally:
+                fcntl.flock(self._lock, fcntl.LOCK_UN)
+                self._lock.close()
+
+    # --- programs ------------------------------------------------------------------------------
+
+    def start_program(self, exe, args=(), name=None, log=None, cwd=None, trace_starts=False):
+        """A Windows program of ours on this desktop. With `trace_starts`, Wine logs every program
+        it starts (see started_by)."""
+        name = name or os.path.basename(exe)
+        env = dict(self.env)
+        if trace_starts:
+            env["WINEDEBUG"] = "-all,+process"
+        process = Process([WINE, exe, *args], env, name, log_path=self.path("logs", log or f"{name}.log"),
+                          cwd=cwd or self.path("cwd"))
+        self.processes.append(process)
+        return process
+
+    def probe(self):
+        """The desktop as the probe reads it: {foreground, focus, windows: [...]}."""
+        # Its output goes to a file: a service Wine starts on the way may keep a pipe open.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            status = subprocess.call([WINE, PROBE], env=self.env, cwd=self.path("cwd"), stdin=subprocess.DEVNULL,
+                                     stdout=out, stderr=err, timeout=harness.WAIT)
+            out.seek(0)
+            err.seek(0)
+            if status != 0:
+                raise AssertionError(f"the probe failed ({status}): {err.read().decode(errors='replace').strip()}")
+            return json.loads(out.read().decode("ascii"))
+
+    def windows(self, title_re, visible=None):
+        """The top-level windows whose title matches, as the probe describes them."""
+        pattern = re.compile(title_re) if isinstance(title_re, str) else title_re
+        return [w for w in self.probe()["windows"]
+                if pattern.search(w["text"]) and (visible is None or w["visible"] == visible)]
+
+    def wait_window(self, title_re, what, visible=True, count=1):
+        found = wait_until(lambda: (lambda ws: ws if len(ws) >= count else None)(self.windows(title_re, visible)),
+                           what)
+        return found[0] if count == 1 else found
+
+    def foreground(self):
+        return self.probe()["foreground"]
+
+    def wait_foreground(self, hwnd, what):
+        wait_until(lambda: self.foreground() == hwnd, f"the focus on {what}")
+
+    def x_window(self, title):
+        """The X window Wine made for the top-level window titled exactly `title`."""
+        pattern = "^" + re.escape(title) + "$"
+        return wait_until(lambda: (self.find_windows(pattern) or [None])[0], f"the X window '{title}'")
+
+    def activate(self, title, hwnd):
+        """Gives the window the focus the way a click on it would: through the window manager."""
+        xid = self.x_window(title)
+
+        def focused():
+            self.xdotool("windowactivate", "--sync", str(xid), check=False)
+            return self.foreground() == hwnd and self.focused_window() == xid
+
+        wait_until(focused, f"the focus on the window '{title}'", interval=0.5)
+
+    def open_window(self, title="Notes", hotkey=None, target=None):
+        window = OtherWindow(self, title, hotkey=hotkey, target=target)
+        window.activate()
+        return window
+
+
+_CREATE_PROCESS = re.compile(r'CreateProcessInternalW app (L"(?:[^"\\]|\\.)*"|\(null\)) '
+                             r'cmdline (L"(?:[^"\\]|\\.)*"|\(null\))')
+
+
+def _wine_string(text):
+    if text == "(null)":
+        return None
+    return re.sub(r"\\(.)", r"\1", text[2:-1])
+
+
+def started_by(log_path):
+    """(application, command line) of every program Wine started from a process run with
+    trace_starts, in order; either may be None."""
+    if not os.path.exists(log_path):
+        return []
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        return [(_wine_string(m.group(1)), _wine_string(m.group(2))) for m in _CREATE_PROCESS.finditer(f.read())]
+
+
+def run_wine(desktop, args, timeout=300):
+    """Runs a Wine command line tool (reg, wineboot) to its end; returns (status, output). Output
+    goes through a file: a service Wine starts on the way may keep a pipe open."""
+    with tempfile.TemporaryFile() as out:
+        status = subprocess.call([WINE, *args], env=desktop.env, stdin=subprocess.DEVNULL, stdout=out,
+                                 stderr=subprocess.STDOUT, timeout=timeout)
+        out.seek(0)
+        return status, out.read().decode(errors="replace")
+
+
+class OtherWindow:
+    """A Win32 window of the test's own with an edit box; can hold a hotkey and ask the shell to
+    open a target. Its log says what it received."""
+
+    def __init__(self, desktop, title, hotkey=None, target=None):
+        self.desktop = desktop
+        self.title = title
+        safe = re.sub(r"[^\w]+", "_", title)
+        self.log = desktop.path("logs", f"window-{safe}.txt")
+        args = [title, windows_path(self.log)]
+        if hotkey:
+            args += ["--hotkey", str(hotkey[0]), str(hotkey[1])]
+        if target:
+            args += ["--open", target]
+        self.process = desktop.start_program(WINDOW, args, name=f"window {title}")
+        self.hwnd = wait_until(lambda: self._ready(), f"the window '{title}' to start")
+
+    def _ready(self):
+        if not self.process.alive():
+            raise AssertionError(f"the window '{self.title}' ended with status {self.process.popen.returncode}")
+        for line in self.lines():
+            if line.startswith("ready "):
+                return int(line.split()[1])
+        return None
+
+    def lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="ascii", errors="replace") as f:
+            return [line.rstrip("\n") for line in f]
+
+    def activate(self):
+        self.desktop.activate(self.title, self.hwnd)
+
+
+class WinBar:
+    """quillet.exe, run from its own AppDir on the Wine desktop."""
+
+    def __init__(self, desktop, appdir):
+        self.desktop = desktop
+        self.appdir = appdir
+        self.exe = os.path.join(appdir, "quillet.exe")
+        self.process = None
+        self._hwnd = None
+        self.starts = 0
+
+    def started(self):
+        """(application, command line) of every program this run of the bar started."""
+        return started_by(self.log)
+
+    def start(self, wait_shown=True, trace_starts=False):
+        self._hwnd = None
+        self.starts += 1
+        self.log = self.desktop.path("logs", f"quillet-{self.starts}.log")
+        self.process = self.desktop.start_program(self.exe, name="quillet", log=os.path.basename(self.log),
+                                                  cwd=self.appdir, trace_starts=trace_starts)
+        if wait_shown:
+            self.wait_shown()
+        return self
+
+    def start_another(self):
+        """A further start, as a user would do it; returns its process."""
+        self.starts += 1
+        return self.desktop.start_program(self.exe, name=f"quillet (start {self.starts})",
+                                          log=f"quillet-{self.starts}.log", cwd=self.appdir)
+
+    def alive(self):
+        return self.process is not None and self.process.alive()
+
+    def wait_exit(self):
+        try:
+            return self.process.wait(timeout=harness.WAIT * 2)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end") from None
+
+    # --- its window ----------------------------------------------------------------------------
+
+    def window(self):
+        """The bar as the probe sees it now."""
+        found = [w for w in self.desktop.probe()["windows"] if BAR_TITLE_RE.search(w["text"])]
+        if len(found) != 1:
+            raise AssertionError(f"expected one bar window, found {len(found)}: {[w['text'] for w in found]}")
+        self._hwnd = found[0]["hwnd"]
+        return found[0]
+
+    @property
+    def hwnd(self):
+        if self._hwnd is None:
+            wait_until(self._find, "the bar's window")
+        return self._hwnd
+
+    def _find(self):
+        if self.process is not None and not self.process.alive():
+            raise AssertionError(f"the program ended with status {self.process.popen.returncode}")
+        found = [w for w in self.desktop.probe()["windows"] if BAR_TITLE_RE.search(w["text"])]
+        if found:
+            self._hwnd = found[0]["hwnd"]
+        return bool(found)
+
+    def title(self):
+        return self.window()["text"]
+
+    def shown(self):
+        return self.window()["visible"]
+
+    def wait_shown(self):
+        wait_until(lambda: self._find() and self.shown(), "the bar to show")
+
+    def wait_hidden(self):
+        wait_until(lambda: not self.shown(), "the bar to hide")
+
+    def wait_focused(self):
+        self.desktop.wait_foreground(self.hwnd, "the bar")
+
+    def take_keyboard(self):
+        """Once the bar is the foreground window, lets the window manager give its X window the
+        keyboard. On Windows the program that received the hotkey (or was woken by a second start)
+        may take the foreground; openbox refuses Wine's request for it, since the key event went
+        to another program's X window, and would leave the keys there."""
+        self.wait_focused()
+        title = self.window()["text"]
+        self.desktop.activate(title, self.hwnd)
+
+    def edit(self):
+        edits = [c for c in self.window()["children"] if c["class"].lower() == "edit"]
+        if len(edits) != 1:
+            raise AssertionError(f"expected one edit box in the bar, found {len(edits)}")
+        return edits[0]
+
+    def text(self):
+        return self.edit()["text"]
+
+    def wait_text(self, expected, what=None):
+        """Waits until the search box shows `expected` (keys reach the program in their own time)."""
+        seen = []
+
+        def matches():
+            seen[:] = [self.text()]
+            return seen[0] == expected
+
+        try:
+            wait_until(matches, what or f"the box to show {expected!r}")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; it shows {seen[0] if seen else None!r}") from None
+
+    # --- what a user does ----------------------------------------------------------------------
+
+    def summon(self, hotkey="super+s"):
+        """The hotkey, pressed while another Wine window has the focus."""
+        self.desktop.key(hotkey)
+        self.wait_shown()
+        self.take_keyboard()
+
+    def search(self, text, shift=False):
+        """Types `text` into the focused bar and presses Enter (Shift+Enter); returns the new
+        browser calls once the bar has hidden."""
+        before = len(self.desktop.opened())
+        self.wait_focused()
+        if text:
+            self.desktop.type(text)
+            wait_until(lambda: self.text().endswith(text), "the typed text in the box")
+        self.desktop.key("shift+Return" if shift else "Return")
+        opened = wait_until(lambda: self.desktop.opened()[before:] or None, "the browser to be asked")
+        self.wait_hidden()
+        return opened
+
+    def open_menu_item(self, mnemonic):
+        """F1 drops the engine menu down; the item's accelerator letter picks it."""
+        self.wait_focused()
+        self.desktop.key("F1")
+        wait_until(self._menu_open, "the engine menu")
+        self.desktop.key(mnemonic)
+
+    def choose_menu_entry(self, downs):
+        """F1, then Down `downs` times and Enter: the keyboard way through the engine menu."""
+        self.wait_focused()
+        self.desktop.key("F1")
+        wait_until(self._menu_open, "the engine menu")
+        self.desktop.key(*(["Down"] * downs), "Return")
+        wait_until(lambda: not self._menu_open(), "the engine menu to close")
+
+    def _menu_open(self):
+        # A pop-up menu is a top-level window of the class #32768.
+        return any(w["class"] == "#32768" and w["visible"] for w in self.desktop.probe()["windows"])
+
+    def exit(self, confirm=True):
+        """The menu's Exit, answered OK (Enter) or Cancel (Esc)."""
+        self.open_menu_item("x")
+        box = self.desktop.wait_window(r"^Confirm Exit$", "the exit confirmation")
+        self.desktop.wait_foreground(box["hwnd"], "the exit confirmation")
+        self.desktop.key("Return" if confirm else "Escape")
+        if confirm:
+            return self.wait_exit()
+        wait_until(lambda: not self.desktop.windows(r"^Confirm Exit$", visible=True), "the confirmation to close")
+        return None
+
+    # --- its files -----------------------------------------------------------------------------
+
+    def file(self, name):
+        return os.path.join(self.appdir, name)
+
+    def read(self, name):
+        with open(self.file(name), "rb") as f:
+            return f.read()
+
+
+class WineTestCase(E2ETestCase):
+    """A test on its own Wine desktop; a failure leaves a screenshot, the logs (Wine's output, the
+    browser's record) and the AppDir in ARTEFACTS/<test id>/, as the Linux suite does."""
+
+    needs_bar = True
+
+    def setUp(self):
+        if self.needs_bar and EXE is None:
+            self.skipTest("no quillet.exe in this build")
+        shutil.rmtree(os.path.join(harness.ARTEFACTS, self.id()), ignore_errors=True)
+        self.root = tempfile.mkdtemp(prefix="quillet-e2e-win-")
+        self.desktop = None
+        self.addCleanup(self._finish)
+        self.desktop = WineDesktop(self.root)
+
+    def make_appdir(self, files=None, name="AppDir"):
+        appdir = self.desktop.path(name)
+        os.makedirs(appdir)
+        shutil.copy2(EXE, os.path.join(appdir, "quillet.exe"))
+        readme = os.path.join(os.path.dirname(EXE), "readme.txt")
+        if os.path.exists(readme):
+            shutil.copy2(readme, appdir)
+        for filename, content in (files or {}).items():
+            with open(os.path.join(appdir, filename), "wb") as f:
+                f.write(content.encode() if isinstance(content, str) else content)
+        return appdir
+
+    def start_bar(self, files=None, appdir=None, wait_shown=True, trace_starts=False):
+        bar = WinBar(self.desktop, appdir or self.make_appdir(files))
+        return bar.start(wait_shown=wait_shown, trace_starts=trace_starts)

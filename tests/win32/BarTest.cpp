@@ -1,0 +1,238 @@
+// The bar's window: its design, and every event reaching the form in the order the form
+// expects, keys included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FaceTestSupport.h"
+#include "forms/Layout.h"
+#include "ui/win32/Dpi.h"
+#include "ui/win32/WinBar.h"
+
+namespace quillet {
+namespace {
+
+struct Recorder final : BarEvents {
+    std::vector<std::string> calls;
+    bool allowClose = false;
+    bool consumeEsc = true;
+    bool consumeEnter = true;
+
+    void FormKeyDown(int& key, ShiftState) override { calls.push_back("FormKeyDown " + std::to_string(key)); }
+    void FormKeyPress(int& key) override {
+        calls.push_back("FormKeyPress " + std::to_string(key));
+        if (key == 27 && consumeEsc) key = 0;
+    }
+    void FormKeyUp(int& key, ShiftState) override { calls.push_back("FormKeyUp " + std::to_string(key)); }
+    void edtSearchKeyPress(int& key, ShiftState shift) override {
+        calls.push_back("edtSearchKeyPress " + std::to_string(key) + (shift.shift ? " shift" : ""));
+        if (key == 13 && consumeEnter) key = 0;
+    }
+    void edtSearchKeyUp(int& key, ShiftState) override { calls.push_back("edtSearchKeyUp " + std::to_string(key)); }
+    void edtSearchClick() override { calls.push_back("edtSearchClick"); }
+    void btnEngineClick() override { calls.push_back("btnEngineClick"); }
+    void popMenuPopup() override { calls.push_back("popMenuPopup"); }
+    void MenuItemClick(PopupMenu::Item item) override { calls.push_back("MenuItemClick " + std::to_string(item)); }
+    void Timer1Timer() override { calls.push_back("Timer1Timer"); }
+    bool FormCloseQuery() override {
+        calls.push_back("FormCloseQuery");
+        return allowClose;
+    }
+    void OnBarClosed() override { calls.push_back("OnBarClosed"); }
+    bool QueryEndSession() override {
+        calls.push_back("QueryEndSession");
+        return true;
+    }
+    void EndSession(bool ending) override { calls.push_back(ending ? "EndSession true" : "EndSession false"); }
+};
+
+struct BarFixture : ::testing::Test {
+    WinBar bar;
+    Recorder events;
+
+    void SetUp() override {
+        ASSERT_NE(bar.window(), nullptr) << "the bar window was not made";
+        bar.Attach(&events);
+    }
+    void TearDown() override {
+        bar.Attach(nullptr);
+        MSG quit;
+        PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); // a close's WM_QUIT, not the suite's
+    }
+
+    // Handles every message queued now, and those they post, through the bar's loop step.
+    void Drain() {
+        const UINT marker = RegisterWindowMessageA("QuilletBarTestMarker");
+        PostThreadMessageA(GetCurrentThreadId(), marker, 0, 0);
+        bool seen = false;
+        test::PumpWith(
+            [&](MSG& msg) {
+                if (msg.hwnd == nullptr && msg.message == marker) seen = true;
+                else bar.ProcessMessage(msg);
+            },
+            [&] { return seen; });
+    }
+};
+
+TEST_F(BarFixture, IsAnAlwaysOnTopToolWindowWithoutSystemMenu) {
+    const LONG_PTR style = GetWindowLongPtrA(bar.window(), GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrA(bar.window(), GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    EXPECT_FALSE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+
+    RECT client{};
+    GetClientRect(bar.window(), &client);
+    EXPECT_EQ(client.right, Scale(322, bar.dpi()));
+    EXPECT_EQ(client.bottom, Scale(28, bar.dpi()));
+    for (const layout::Control& design : layout::BarControls) {
+        HWND control = design.kind == layout::Kind::Edit ? bar.edtSearch().window() : bar.btnEngine().window();
+        const RECT bounds = test::BoundsInParent(control);
+        EXPECT_EQ(bounds.left, Scale(design.x, bar.dpi())) << design.name;
+        EXPECT_EQ(bounds.top, Scale(design.y, bar.dpi())) << design.name;
+        EXPECT_EQ(bounds.right - bounds.left, Scale(design.width, bar.dpi())) << design.name;
+        EXPECT_EQ(bounds.bottom - bounds.top, Scale(design.height, bar.dpi())) << design.name;
+    }
+    const LOGFONTA font = test::FontOf(bar.edtSearch().window());
+    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, static_cast<int>(bar.dpi()), 72));
+    EXPECT_EQ(bar.Caption(), " Quillet");
+}
+
+TEST_F(BarFixture, ShowsCentredAndHidesAndTakesItsCaption) {
+    EXPECT_FALSE(IsWindowVisible(bar.window()));
+    bar.ShowCentred();
+    EXPECT_TRUE(IsWindowVisible(bar.window()));
+    RECT bounds{};
+    GetWindowRect(bar.window(), &bounds);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_LE(std::abs((bounds.left + bounds.right) - screenWidth), 1);
+    EXPECT_LE(std::abs((bounds.top + bounds.bottom) - screenHeight), 1);
+    EXPECT_EQ(GetFocus(), bar.edtSearch().window()) << "the box has the focus";
+
+    bar.SetCaption(" Quillet (Win + S)");
+    EXPECT_EQ(bar.Caption(), " Quillet (Win + S)");
+    bar.Hide();
+    EXPECT_FALSE(IsWindowVisible(bar.window()));
+    bar.Show();
+    bar.Restore();
+    bar.BringToFront();
+    EXPECT_TRUE(IsWindowVisible(bar.window()));
+    EXPECT_TRUE(GetWindowLongPtrA(bar.window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+TEST_F(BarFixture, TypedKeysReachTheFormThenTheBox) {
+    bar.ShowCentred();
+    HWND box = bar.edtSearch().window();
+    // A key that types nothing, then a character, then the key's release.
+    PostMessageA(box, WM_KEYDOWN, VK_HOME, 0x01470001);
+    PostMessageA(box, WM_CHAR, 'q', 0x00100001);
+    PostMessageA(box, WM_KEYUP, VK_HOME, 0xC1470001);
+    Drain();
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"FormKeyDown 36", "FormKeyPress 113", "edtSearchKeyPress 113",
+                                                      "FormKeyUp 36", "edtSearchKeyUp 36"}));
+    EXPECT_EQ(bar.edtSearch().Text(), "q");
+}
+
+TEST_F(BarFixture, ConsumedCharactersNeverReachTheBox) {
+    bar.ShowCentred();
+    HWND box = bar.edtSearch().window();
+    bar.edtSearch().SetText("kept");
+    PostMessageA(box, WM_CHAR, 27, 1);
+    PostMessageA(box, WM_CHAR, 13, 1);
+    Drain();
+    EXPECT_EQ(events.calls,
+              (std::vector<std::string>{"FormKeyPress 27", "FormKeyPress 13", "edtSearchKeyPress 13"}));
+    EXPECT_EQ(bar.edtSearch().Text(), "kept");
+}
+
+TEST_F(BarFixture, RealKeyInputCarriesShift) {
+    bar.ShowCentred();
+    ASSERT_EQ(GetFocus(), bar.edtSearch().window()) << "the box did not get the focus";
+    INPUT keys[4] = {};
+    const WORD sequence[4][2] = {{VK_SHIFT, 0}, {VK_RETURN, 0}, {VK_RETURN, KEYEVENTF_KEYUP}, {VK_SHIFT, KEYEVENTF_KEYUP}};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i][0];
+        keys[i].ki.dwFlags = sequence[i][1];
+    }
+    ASSERT_EQ(SendInput(4, keys, sizeof(INPUT)), 4u) << "SendInput failed: " << GetLastError();
+    test::PumpWith([&](MSG& msg) { bar.ProcessMessage(msg); },
+                   [&] {
+                       for (const auto& call : events.calls) {
+                           if (call == "FormKeyUp 16") return true;
+                       }
+                       return false;
+                   });
+    const std::vector<std::string> expected{"FormKeyDown 16", "FormKeyDown 13", "FormKeyPress 13",
+                                            "edtSearchKeyPress 13 shift", "FormKeyUp 13", "edtSearchKeyUp 13",
+                                            "FormKeyUp 16", "edtSearchKeyUp 16"};
+    EXPECT_EQ(events.calls, expected);
+}
+
+TEST_F(BarFixture, AClickIntoTheBoxIsReported) {
+    bar.ShowCentred();
+    HWND box = bar.edtSearch().window();
+    PostMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+    PostMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
+    PostMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(-40, 5)); // released elsewhere
+    Drain();
+    EXPECT_EQ(events.calls, std::vector<std::string>{"edtSearchClick"});
+}
+
+TEST_F(BarFixture, ACloseAsksTheFormAndOnlyAnAllowedOneEndsTheLoop) {
+    SendMessageA(bar.window(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(bar.closed());
+    EXPECT_EQ(events.calls, std::vector<std::string>{"FormCloseQuery"});
+
+    events.allowClose = true;
+    PostMessageA(bar.edtSearch().window(), WM_SYSKEYDOWN, VK_F4, 0x20000001); // Alt+F4
+    MSG msg{};
+    bool quit = false;
+    test::PumpWith(
+        [&](MSG& m) {
+            if (m.message == WM_QUIT) quit = true;
+            else bar.ProcessMessage(m);
+        },
+        [&] { return quit || bar.closed(); });
+    EXPECT_TRUE(bar.closed());
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"FormCloseQuery", "FormKeyDown 115", "FormCloseQuery", "OnBarClosed"}));
+    EXPECT_TRUE(quit || PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the loop is told to end";
+
+    bar.Close(); // once closed, no second history save
+    EXPECT_EQ(events.calls.size(), 4u);
+}
+
+TEST_F(BarFixture, TheEndOfTheSessionReachesTheForm) {
+    int finished = 0;
+    bar.onSessionEnd = [&] { ++finished; };
+    EXPECT_EQ(SendMessageA(bar.window(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    SendMessageA(bar.window(), WM_ENDSESSION, FALSE, 0); // called off
+    EXPECT_EQ(finished, 0);
+    SendMessageA(bar.window(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"QueryEndSession", "EndSession false", "EndSession true"}));
+}
+
+TEST_F(BarFixture, MenuTimerAndButtonEventsReachTheForm) {
+    const auto item = bar.popMenu().Add(MenuItemSpec{"Google1", "Google", "", 0, true});
+    SendMessageA(bar.window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(bar.popMenu().handle()), 0);
+    SendMessageA(bar.window(), WM_COMMAND, static_cast<WPARAM>(item), 0);
+    SendMessageA(bar.window(), WM_COMMAND, 999, 0); // no such item
+    bar.Timer1().SetInterval(5);
+    bar.Timer1().SetEnabled(true);
+    test::PumpWith([&](MSG& msg) { bar.ProcessMessage(msg); }, [&] { return events.calls.size() >= 3; });
+    bar.Timer1().SetEnabled(false);
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"popMenuPopup", "MenuItemClick " + std::to_string(item), "Timer1Timer"}));
+
+    events.calls.clear();
+    bar.btnEngine().onClick(); // what a press on the button runs before its menu
+    EXPECT_EQ(events.calls, std::vector<std::string>{"btnEngineClick"});
+}
+
+} // namespace
+} // namespace quillet

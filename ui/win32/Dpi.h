@@ -1,0 +1,21 @@
+#pragma once
+// Every size of the design is given at 96 DPI; the face scales it to the window's DPI.
+#include <windows.h>
+
+namespace quillet {
+
+inline constexpr UINT DesignDpi = 96;
+
+// The window's DPI (GetDpiForWindow where the system has it), else the screen's.
+UINT WindowDpi(HWND window);
+
+// `value` pixels at 96 DPI, at `dpi`.
+int Scale(int value, UINT dpi);
+
+// The outer size of a window whose client area is `clientWidth` x `clientHeight` at `dpi`.
+SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
+
+// A font of `points` at `dpi`; the caller deletes it.
+HFONT CreateUiFont(const char* face, int points, UINT dpi, bool bold = false, bool underline = false);
+
+} // namespace quillet

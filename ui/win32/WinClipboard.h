@@ -1,0 +1,35 @@
+#pragma once
+// The clipboard's text (CF_TEXT, the system code page), read on a thread of its own: a program
+// that renders its clipboard data late and does not answer would otherwise freeze the bar.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "forms/Controls.h"
+
+namespace quillet {
+
+class WinClipboard final : public ClipboardSource {
+public:
+    explicit WinClipboard(std::chrono::milliseconds budget = std::chrono::milliseconds(300));
+    ~WinClipboard() override;
+    WinClipboard(const WinClipboard&) = delete;
+    WinClipboard& operator=(const WinClipboard&) = delete;
+
+    // Starts a read unless one is still under way.
+    void Ask() override;
+    // What the read gave (at most what the search box holds), or nothing after the budget.
+    std::string Text() override;
+
+    struct Read; // shared with the reading thread
+
+private:
+    std::chrono::milliseconds budget_;
+    std::shared_ptr<Read> read_;
+};
+
+// Reads CF_TEXT now, on the calling thread: OpenClipboard is tried again while another program
+// holds it, until `openBudget` has passed. At most `maxBytes`, never cut inside a character.
+std::string ReadClipboardText(std::chrono::milliseconds openBudget, std::size_t maxBytes);
+
+} // namespace quillet

@@ -1,0 +1,489 @@
+#include "ui/win32/WinDialog.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+#include "platform/win/WindowClass.h"
+#include "ui/win32/Dpi.h"
+#include "ui/win32/FaceWindowClass.h"
+#include "ui/win32/Pictures.h"
+
+namespace quillet {
+namespace {
+
+using layout::Kind;
+
+constexpr const char* DialogClass = "QuilletDialog";
+constexpr int FirstControlId = 100;
+constexpr int ComboListHeight = 200;
+constexpr int LargePoints = 10;
+const COLORREF PanelColour = RGB(103, 103, 103);
+
+std::string_view PictureOf(Kind kind) {
+    switch (kind) {
+    case Kind::Image: return "quillet";
+    case Kind::ImageButton: return "donate";
+    default: return {};
+    }
+}
+
+bool IsPainted(Kind kind) {
+    return kind == Kind::Panel || kind == Kind::Image;
+}
+
+COLORREF TextColour(unsigned style, Kind kind, bool* special) {
+    *special = true;
+    if (kind == Kind::LinkLabel || (style & layout::Blue)) return RGB(0, 0, 255);
+    if (style & layout::DarkGrey) return RGB(103, 103, 103);
+    if (style & layout::LightYellow) return RGB(255, 255, 128);
+    *special = false;
+    return GetSysColor(COLOR_BTNTEXT);
+}
+
+} // namespace
+
+WinDialog::WinDialog(const layout::Form& form, std::span<const layout::Control> controls, HWND owner, bool closeBox)
+    : form_(form), owner_(owner) {
+    style_ = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN | (closeBox ? WS_SYSMENU : 0);
+    exStyle_ = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    panelBrush_ = CreateSolidBrush(PanelColour);
+
+    // Positions inside a group or panel are the container's: flattened to the dialog's area.
+    for (const layout::Control& design : controls) {
+        Entry entry{&design};
+        entry.origin = POINT{design.x, design.y};
+        if (!design.parent.empty()) {
+            for (const Entry& container : entries_) {
+                if (container.design->name == design.parent) {
+                    entry.origin.x += container.origin.x;
+                    entry.origin.y += container.origin.y;
+                    break;
+                }
+            }
+        }
+        entries_.push_back(entry);
+    }
+
+    if (!EnsureFaceWindowClass(DialogClass, &WinDialog::WindowProc)) return;
+    const std::string caption(form.caption);
+    window_ = CreateWindowExA(exStyle_, DialogClass, caption.c_str(), style_, form.left, form.top, 100, 100, owner_,
+                              nullptr, ModuleInstance(), this);
+    if (!window_) return;
+    dpi_ = WindowDpi(window_);
+    CreateControls();
+    Layout(dpi_);
+    PlaceOnScreen();
+}
+
+WinDialog::~WinDialog() {
+    checkBoxes_.clear();
+    comboBoxes_.clear();
+    labels_.clear();
+    spinBoxes_.clear();
+    if (window_ && IsWindow(window_)) {
+        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    DropFonts();
+    for (const auto& [name, bitmap] : pictures_) {
+        if (bitmap) DeleteObject(bitmap);
+    }
+    if (panelBrush_) DeleteObject(panelBrush_);
+}
+
+void WinDialog::CreateControls() {
+    int nextId = FirstControlId;
+    for (Entry& entry : entries_) {
+        const layout::Control& design = *entry.design;
+        if (IsPainted(design.kind)) continue;
+        const std::string caption(design.caption);
+        const char* className = "STATIC";
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        DWORD exStyle = 0;
+        switch (design.kind) {
+        case Kind::Group:
+            className = "BUTTON";
+            style |= BS_GROUPBOX;
+            break;
+        case Kind::CheckBox:
+            className = "BUTTON";
+            style |= BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP;
+            break;
+        case Kind::Button:
+            className = "BUTTON";
+            style |= ((design.style & layout::Default) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_GROUP;
+            break;
+        case Kind::ComboBox:
+            className = "COMBOBOX";
+            style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
+            break;
+        case Kind::SpinBox:
+        case Kind::Edit:
+            className = "EDIT";
+            style |= ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP;
+            exStyle |= WS_EX_CLIENTEDGE;
+            break;
+        case Kind::LinkLabel:
+            style |= SS_LEFTNOWORDWRAP | SS_NOTIFY | SS_NOPREFIX;
+            break;
+        case Kind::ImageButton:
+            style |= SS_OWNERDRAW | SS_NOTIFY;
+            break;
+        case Kind::Label:
+        default:
+            style |= (design.style & layout::WordWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP;
+            // Only a label with an accelerator ("&Key:") shows "&" as an underline.
+            if (caption.find('&') == std::string::npos) style |= SS_NOPREFIX;
+            break;
+        }
+        if (design.style & layout::Disabled) style |= WS_DISABLED;
+        entry.id = nextId++;
+        entry.window = CreateWindowExA(exStyle, className, caption.c_str(), style, 0, 0, 0, 0, window_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), ModuleInstance(),
+                                       nullptr);
+        if (!entry.window) continue;
+        const std::string name(design.name);
+        switch (design.kind) {
+        case Kind::CheckBox: checkBoxes_.emplace(name, std::make_unique<WinCheckBox>(entry.window)); break;
+        case Kind::ComboBox: comboBoxes_.emplace(name, std::make_unique<WinComboBox>(entry.window)); break;
+        case Kind::SpinBox:
+            spinBoxes_.emplace(name, std::make_unique<WinSpinBox>(entry.window, layout::SpinMin, layout::SpinMax));
+            break;
+        case Kind::Label:
+        case Kind::LinkLabel:
+            labels_.emplace(name, std::make_unique<WinLabel>(entry.window, (design.style & layout::AutoSize) != 0));
+            break;
+        case Kind::Button:
+            if (design.style & layout::Default) defaultId_ = entry.id;
+            break;
+        default: break;
+        }
+    }
+}
+
+void WinDialog::MakeFonts() {
+    const std::string face(form_.fontFace);
+    font_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_);
+    boldFont_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_, true);
+    largeBoldFont_ = CreateUiFont(face.c_str(), LargePoints, dpi_, true);
+    linkFont_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_, false, true);
+    boldLinkFont_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_, true, true);
+}
+
+void WinDialog::DropFonts() {
+    for (HFONT* font : {&font_, &boldFont_, &largeBoldFont_, &linkFont_, &boldLinkFont_}) {
+        if (*font) DeleteObject(*font);
+        *font = nullptr;
+    }
+}
+
+HFONT WinDialog::FontFor(const layout::Control& design) const {
+    const bool bold = (design.style & layout::Bold) != 0;
+    if (design.kind == Kind::LinkLabel) return bold ? boldLinkFont_ : linkFont_;
+    if (design.style & layout::Large) return largeBoldFont_;
+    return bold ? boldFont_ : font_;
+}
+
+RECT WinDialog::Scaled(const Entry& entry) const {
+    const layout::Control& design = *entry.design;
+    RECT bounds{Scale(entry.origin.x, dpi_), Scale(entry.origin.y, dpi_), 0, 0};
+    bounds.right = bounds.left + Scale(design.width, dpi_);
+    bounds.bottom = bounds.top + Scale(design.height, dpi_);
+    return bounds;
+}
+
+void WinDialog::Layout(UINT dpi) {
+    dpi_ = dpi;
+    HFONT oldFonts[] = {font_, boldFont_, largeBoldFont_, linkFont_, boldLinkFont_};
+    font_ = boldFont_ = largeBoldFont_ = linkFont_ = boldLinkFont_ = nullptr;
+    MakeFonts();
+
+    const SIZE outer = WindowSizeForClient(form_.clientWidth, form_.clientHeight, style_, exStyle_, dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    for (const Entry& entry : entries_) {
+        if (!entry.window) continue;
+        RECT bounds = Scaled(entry);
+        // A drop-down list's height includes its list.
+        if (entry.design->kind == Kind::ComboBox) bounds.bottom += Scale(ComboListHeight, dpi_);
+        MoveWindow(entry.window, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+        SendMessageA(entry.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*entry.design)), TRUE);
+    }
+    for (const auto& [name, spin] : spinBoxes_) spin->AttachUpDown();
+    for (const auto& [name, label] : labels_) label->FitToText();
+
+    for (const auto& [name, bitmap] : pictures_) {
+        if (bitmap) DeleteObject(bitmap);
+    }
+    pictures_.clear();
+    for (const Entry& entry : entries_) {
+        const std::string_view picture = PictureOf(entry.design->kind);
+        if (picture.empty()) continue;
+        pictures_.emplace(std::string(entry.design->name),
+                          CreatePictureBitmap(picture, Scale(entry.design->width, dpi_), Scale(entry.design->height, dpi_)));
+    }
+    for (HFONT font : oldFonts) {
+        if (font) DeleteObject(font);
+    }
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void WinDialog::PlaceOnScreen() {
+    RECT bounds{};
+    GetWindowRect(window_, &bounds);
+    const LONG width = bounds.right - bounds.left;
+    const LONG height = bounds.bottom - bounds.top;
+    LONG left = form_.left;
+    LONG top = form_.top;
+    // The fixed place, moved in only as far as it takes to see the whole dialog on a small screen.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT wanted{left, top, left + width, top + height};
+    if (GetMonitorInfoA(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        if (left + width > work.right) left = work.right - width;
+        if (top + height > work.bottom) top = work.bottom - height;
+        if (left < work.left) left = work.left;
+        if (top < work.top) top = work.top;
+    }
+    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+const WinDialog::Entry* WinDialog::FindByName(std::string_view name) const {
+    for (const Entry& entry : entries_) {
+        if (entry.design->name == name) return &entry;
+    }
+    return nullptr;
+}
+
+const WinDialog::Entry* WinDialog::FindByWindow(HWND window) const {
+    if (!window) return nullptr;
+    for (const Entry& entry : entries_) {
+        if (entry.window == window) return &entry;
+    }
+    return nullptr;
+}
+
+const WinDialog::Entry* WinDialog::FindById(int id) const {
+    for (const Entry& entry : entries_) {
+        if (entry.window && entry.id == id) return &entry;
+    }
+    return nullptr;
+}
+
+bool WinDialog::OnPanel(const Entry& entry) const {
+    const Entry* parent = entry.design->parent.empty() ? nullptr : FindByName(entry.design->parent);
+    return parent && parent->design->kind == Kind::Panel;
+}
+
+HWND WinDialog::Control(std::string_view name) const {
+    const Entry* entry = FindByName(name);
+    return entry ? entry->window : nullptr;
+}
+
+RECT WinDialog::ControlBounds(std::string_view name) const {
+    const Entry* entry = FindByName(name);
+    if (!entry) return RECT{};
+    if (!entry->window) return Scaled(*entry);
+    RECT bounds{};
+    GetWindowRect(entry->window, &bounds);
+    MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+}
+
+template <typename Map>
+static auto& Named(Map& map, std::string_view name) {
+    const auto found = map.find(name);
+    if (found == map.end()) throw std::out_of_range("no control named " + std::string(name));
+    return *found->second;
+}
+
+WinCheckBox& WinDialog::CheckBoxNamed(std::string_view name) { return Named(checkBoxes_, name); }
+WinComboBox& WinDialog::ComboBoxNamed(std::string_view name) { return Named(comboBoxes_, name); }
+WinLabel& WinDialog::LabelNamed(std::string_view name) { return Named(labels_, name); }
+WinSpinBox& WinDialog::SpinBoxNamed(std::string_view name) { return Named(spinBoxes_, name); }
+
+void WinDialog::Close(ModalResult result) {
+    result_ = result;
+    running_ = false;
+}
+
+ModalResult WinDialog::ShowModal(DialogEvents& events) {
+    if (!window_) return ModalResult::Cancel;
+    events_ = &events;
+    result_ = ModalResult::None;
+    running_ = true;
+    const bool ownerWasEnabled = owner_ && IsWindowEnabled(owner_);
+    if (ownerWasEnabled) EnableWindow(owner_, FALSE);
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
+
+    MSG message{};
+    while (running_) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            // The program is ending: the outer loop gets its WM_QUIT back.
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+            result_ = ModalResult::Cancel;
+            running_ = false;
+            break;
+        }
+        ProcessMessage(message);
+    }
+    // The owner comes back first, so that it gets the activation when the dialog goes.
+    if (ownerWasEnabled) EnableWindow(owner_, TRUE);
+    ShowWindow(window_, SW_HIDE);
+    events_ = nullptr;
+    return result_ == ModalResult::None ? ModalResult::Cancel : result_;
+}
+
+void WinDialog::ProcessMessage(MSG& message) {
+    if (window_ && (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+        if (message.message == WM_CHAR && events_) {
+            int key = static_cast<int>(message.wParam);
+            events_->KeyPress(key);
+            if (key == 0) return;
+            message.wParam = static_cast<WPARAM>(key);
+        } else if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+            // Esc types a character here like any other key, so the form sees it first; only
+            // an open drop-down list keeps it for closing itself.
+            const Entry* entry = FindByWindow(message.hwnd);
+            const bool listOpen = entry && entry->design->kind == Kind::ComboBox &&
+                                  SendMessageA(message.hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            if (!listOpen) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+                return;
+            }
+        }
+        if (IsDialogMessageA(window_, &message)) return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+void WinDialog::Paint(HDC dc) {
+    for (const Entry& entry : entries_) {
+        const RECT bounds = Scaled(entry);
+        if (entry.design->kind == Kind::Panel) {
+            FillRect(dc, &bounds, panelBrush_);
+        } else if (entry.design->kind == Kind::Image) {
+            const auto picture = pictures_.find(entry.design->name);
+            if (picture != pictures_.end()) DrawPictureBitmap(dc, picture->second, bounds.left, bounds.top);
+        }
+    }
+}
+
+LRESULT CALLBACK WinDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    auto* self = reinterpret_cast<WinDialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!self || !self->window_) return DefWindowProcA(window, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND: {
+        const Entry* entry = FindById(LOWORD(wParam));
+        if (!entry || !events_) return 0;
+        const UINT code = HIWORD(wParam);
+        switch (entry->design->kind) {
+        case Kind::Button:
+        case Kind::CheckBox:
+            if (code == BN_CLICKED) events_->Click(entry->design->name);
+            break;
+        case Kind::LinkLabel:
+        case Kind::ImageButton:
+            if (code == STN_CLICKED) events_->Click(entry->design->name);
+            break;
+        case Kind::ComboBox:
+            if (code == CBN_SELCHANGE) events_->Change(entry->design->name);
+            break;
+        default: break;
+        }
+        return 0;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->code == UDN_DELTAPOS) {
+            for (const auto& [name, spin] : spinBoxes_) {
+                if (spin->upDown() == header->hwndFrom) {
+                    spin->Step(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
+                    return TRUE; // the spin box has set the text itself
+                }
+            }
+        }
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+        const Entry* entry = FindByWindow(reinterpret_cast<HWND>(lParam));
+        if (!entry) break;
+        bool special = false;
+        const COLORREF text = TextColour(entry->design->style, entry->design->kind, &special);
+        const bool onPanel = OnPanel(*entry);
+        if (!special && !onPanel) break;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, text);
+        SetBkColor(dc, onPanel ? PanelColour : GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(onPanel ? panelBrush_ : GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const Entry* entry = item ? FindByWindow(item->hwndItem) : nullptr;
+        if (!entry) break;
+        FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        const auto picture = pictures_.find(entry->design->name);
+        if (picture != pictures_.end()) DrawPictureBitmap(item->hDC, picture->second, item->rcItem.left, item->rcItem.top);
+        return TRUE;
+    }
+    case WM_SETCURSOR: {
+        const Entry* entry = FindByWindow(reinterpret_cast<HWND>(wParam));
+        if (entry && (entry->design->kind == Kind::LinkLabel || entry->design->kind == Kind::ImageButton)) {
+            SetCursor(LoadCursor(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(window_, &paint);
+        Paint(dc);
+        EndPaint(window_, &paint);
+        return 0;
+    }
+    case DM_GETDEFID:
+        return defaultId_ ? MAKELRESULT(defaultId_, DC_HASDEFID) : 0;
+    case DM_SETDEFID:
+        defaultId_ = static_cast<int>(wParam);
+        return TRUE;
+    case WM_NEXTDLGCTL: {
+        // The dialog manager moves the focus with this (a label's accelerator, for one); only a
+        // dialog-class window would answer it by itself.
+        HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                     : GetNextDlgTabItem(window_, GetFocus(), wParam != 0 ? TRUE : FALSE);
+        if (target) SetFocus(target);
+        return 0;
+    }
+    case WM_CLOSE:
+        if (events_) events_->CloseBox();
+        return 0;
+    case WM_DPICHANGED: {
+        Layout(LOWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+} // namespace quillet
