@@ -332,8 +332,11 @@ ModalResult WinDialog::ShowModal(DialogEvents& events) {
         }
         ProcessMessage(message);
     }
-    // The owner comes back first, so that it gets the activation when the dialog goes.
-    if (ownerWasEnabled) EnableWindow(owner_, TRUE);
+    // The owner comes back first and takes the activation, before the dialog goes.
+    if (ownerWasEnabled) {
+        EnableWindow(owner_, TRUE);
+        if (GetForegroundWindow() == window_) SetForegroundWindow(owner_);
+    }
     ShowWindow(window_, SW_HIDE);
     events_ = nullptr;
     return result_ == ModalResult::None ? ModalResult::Cancel : result_;
