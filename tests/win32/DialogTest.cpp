@@ -238,6 +238,18 @@ TEST_F(OptionsDialog, TabAndTheLabelsAcceleratorMoveTheFocusInDesignOrder) {
     EXPECT_EQ(focused, (std::vector<HWND>{Control("chkUseClipboard"), Control("cboKey")}));
 }
 
+TEST_F(OptionsDialog, TheFocusComesBackToItsControlWithTheActivation) {
+    ShowWindow(owner.get(), SW_SHOW);
+    ShowWindow(dialog.window(), SW_SHOW);
+    SetForegroundWindow(dialog.window());
+    SetFocus(Control("chkAlt"));
+    ASSERT_EQ(GetFocus(), Control("chkAlt")) << "the check box did not take the focus";
+    SetForegroundWindow(owner.get()); // a message box, another program
+    ASSERT_NE(GetFocus(), Control("chkAlt"));
+    SetForegroundWindow(dialog.window());
+    EXPECT_EQ(GetFocus(), Control("chkAlt"));
+}
+
 TEST_F(OptionsDialog, EveryCharacterReachesTheFormFirst) {
     events.onKey = [&](int& key) {
         if (key == 'z') key = 0; // consumed: the edit never sees it

@@ -332,8 +332,11 @@ ModalResult WinDialog::ShowModal(DialogEvents& events) {
         }
         ProcessMessage(message);
     }
-    // The owner comes back first, so that it gets the activation when the dialog goes.
-    if (ownerWasEnabled) EnableWindow(owner_, TRUE);
+    // The owner comes back first and takes the activation, before the dialog goes.
+    if (ownerWasEnabled) {
+        EnableWindow(owner_, TRUE);
+        if (GetForegroundWindow() == window_) SetForegroundWindow(owner_);
+    }
     ShowWindow(window_, SW_HIDE);
     events_ = nullptr;
     return result_ == ModalResult::None ? ModalResult::Cancel : result_;
@@ -470,6 +473,17 @@ LRESULT WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (target) SetFocus(target);
         return 0;
     }
+    case WM_ACTIVATE:
+        // As a dialog does: the control that had the focus gets it back (after a message box,
+        // say); the first one the first time.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus)) lastFocus_ = focus;
+        } else {
+            HWND focus = lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : GetNextDlgTabItem(window_, nullptr, FALSE);
+            if (focus) SetFocus(focus);
+        }
+        return 0;
     case WM_CLOSE:
         if (events_) events_->CloseBox();
         return 0;

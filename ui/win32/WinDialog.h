@@ -102,6 +102,7 @@ private:
     HBRUSH panelBrush_ = nullptr;
     std::map<std::string, HBITMAP, std::less<>> pictures_;
     int defaultId_ = 0;
+    HWND lastFocus_ = nullptr;
 
     std::map<std::string, std::unique_ptr<WinCheckBox>, std::less<>> checkBoxes_;
     std::map<std::string, std::unique_ptr<WinComboBox>, std::less<>> comboBoxes_;

@@ -4,6 +4,7 @@
 
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/FaceWindowClass.h"
 #include "ui/win32/Pictures.h"
 #include "ui/win32/WinPopupMenu.h"
 
@@ -29,12 +30,11 @@ TTTOOLINFOA ToolInfo(HWND owner, HWND button, const char* text) {
 } // namespace
 
 WinEngineButton::WinEngineButton(HWND parent, RECT bounds, UINT dpi) : dpi_(dpi) {
-    if (!EnsureWindowClass(EngineButtonClass, &WinEngineButton::WindowProc)) return;
+    if (!EnsureFaceWindowClass(EngineButtonClass, &WinEngineButton::WindowProc)) return;
     window_ = CreateWindowExA(0, EngineButtonClass, "", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top,
                               bounds.right - bounds.left, bounds.bottom - bounds.top, parent, nullptr,
                               ModuleInstance(), this);
     if (!window_) return;
-    SetClassLongPtrA(window_, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
 
     // Texts are shown as they are: "&" is no accelerator mark in a hint.
     tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
