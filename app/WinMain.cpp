@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/BoundedFileProbe.h"
 #include "core/FileProbe.h"
 #include "forms/unMain.h"
 #include "platform/Desktop.h"
@@ -31,7 +32,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::unique_ptr<Launcher> launcher = CreateLauncher();
     std::unique_ptr<RegistryReader> registry = CreateRegistryReader();
     SysHotKey hotkey(CreateHotKeyBackend());
-    DirectorySearchProbe files;
+    // The typed path's file test runs beside the loop with a deadline: a share that does not
+    // answer is no file.
+    BoundedFileProbe files(std::make_shared<DirectorySearchProbe>());
 
     WinBar bar;
     WinDialogFaces dialogs(bar.window());
