@@ -364,6 +364,13 @@ class Desktop:
             return None
         return re.sub(r'\\(.)', r'\1', match.group(1))
 
+    def motif_hints(self, wid):
+        """The window's _MOTIF_WM_HINTS as numbers (flags, functions, decorations, ...), or None."""
+        out = self.run(["xprop", "-id", str(wid), "_MOTIF_WM_HINTS"], check=False)
+        if "=" not in out:
+            return None
+        return [int(n, 0) for n in re.findall(r"0x[0-9a-fA-F]+|\d+", out.split("=", 1)[1])]
+
     def window_info(self, wid):
         """Map state, client area on screen (x, y, w, h) and frame extents (l, r, t, b)."""
         out = self.run(["xwininfo", "-id", str(wid)], check=False)

@@ -26,6 +26,19 @@ class CloseTest(E2ETestCase):
         self.assertFalse(os.path.exists(bar.file("settings.ini")), "a hide saves nothing")
         self.assertFalse(os.path.exists(bar.file("history.dat")), "a hide saves nothing")
 
+    def test_caption_asks_for_no_close_button(self):
+        # The window manager is told which functions the bar has: moving, no closing. Some window
+        # managers (openbox among them) draw a close button anyway; closing then only hides.
+        bar = self.start_bar()
+        hints = self.desktop.motif_hints(bar.wid)
+        self.assertIsNotNone(hints, "the bar sets no _MOTIF_WM_HINTS")
+        mwm_hints_functions, mwm_func_all, mwm_func_move, mwm_func_close = 0x1, 0x1, 0x4, 0x20
+        flags, functions = hints[0], hints[1]
+        self.assertTrue(flags & mwm_hints_functions, f"the hints name no functions: {hints}")
+        self.assertFalse(functions & mwm_func_all, f"all functions offered: {hints}")
+        self.assertTrue(functions & mwm_func_move, f"the bar cannot be moved: {hints}")
+        self.assertFalse(functions & mwm_func_close, f"the bar offers a close function: {hints}")
+
     def test_exit_cancelled_changes_nothing(self):
         bar = self.start_bar()
         other = self.desktop.open_window()
