@@ -24,14 +24,18 @@ class WinCloseTest(WineTestCase):
         other = self.desktop.open_window()
         bar.summon()
         bar.search("kept in memory")
+        # The search itself is on disk at once: its history entry and the counters.
+        self.assertEqual(b"kept in memory\r\n", bar.read("history.dat"))
+        after_search = bar.read("settings.ini")
+        self.assertIn(b"numSearches=1", after_search)
 
         # Cancel (Esc) leaves everything as it was.
         other.activate()
         bar.summon()
         self.assertIsNone(bar.exit(confirm=False))
         self.assertTrue(bar.alive())
-        self.assertFalse(os.path.exists(bar.file("settings.ini")))
-        self.assertFalse(os.path.exists(bar.file("history.dat")))
+        self.assertEqual(after_search, bar.read("settings.ini"), "a cancelled exit writes nothing")
+        self.assertEqual(b"kept in memory\r\n", bar.read("history.dat"))
         other.activate()
         bar.summon()
         self.desktop.key("Up")

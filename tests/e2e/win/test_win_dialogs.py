@@ -19,7 +19,7 @@ class WinDialogsTest(WineTestCase):
         bar.summon()
         for mnemonic, caption, position, size, close_key in DIALOGS:
             with self.case(f"{caption}, closed with {close_key}"):
-                bar.wait_focused()
+                bar.click_caption()
                 bar.open_menu_item(mnemonic)
                 dialog = self.desktop.wait_window(f"^{caption}$", f"the {caption} dialog")
                 self.assertEqual(1, len(self.desktop.windows(f"^{caption}$", visible=True)),

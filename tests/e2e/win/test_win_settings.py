@@ -49,6 +49,7 @@ class WinSettingsTest(WineTestCase):
         wait_until(lambda: bar.title() == " Quillet (Ctrl + Alt + Q)", "the new caption")
 
         # The new combination summons the bar from another window.
+        bar.click_caption()
         self.desktop.key("Escape")
         bar.wait_hidden()
         other.activate()

@@ -331,6 +331,13 @@ class WinBar:
         title = self.window()["text"]
         self.desktop.activate(title, self.hwnd)
 
+    def click_caption(self):
+        """What a user does when the bar lost the keyboard: a click on its caption. After a dialog
+        closes, openbox may hand the keyboard to another window, since Wine asks the window manager
+        for no activation; on Windows the owner of a closed dialog is activated again."""
+        title = self.window()["text"]
+        self.desktop.activate(title, self.hwnd)
+
     def edit(self):
         edits = [c for c in self.window()["children"] if c["class"].lower() == "edit"]
         if len(edits) != 1:
