@@ -49,7 +49,7 @@ public:
 };
 
 // An item of the pop-up menu, as the forms create it.
-struct MenuItemSpec {
+struct MenuItemFields {
     std::string name;        // the item's name ("Google1"); no two alike
     std::string caption;     // "-" makes a separator
     std::string hint;        // the custom engines' URL template
@@ -64,8 +64,8 @@ class PopupMenu {
 public:
     using Item = int;
     virtual ~PopupMenu() = default;
-    virtual Item Add(const MenuItemSpec& spec) = 0;
-    virtual Item InsertBefore(Item before, const MenuItemSpec& spec) = 0;
+    virtual Item Add(const MenuItemFields& fields) = 0;
+    virtual Item InsertBefore(Item before, const MenuItemFields& fields) = 0;
     virtual void Delete(Item item) = 0;
     // Top to bottom.
     virtual std::vector<Item> Items() const = 0;

@@ -28,14 +28,14 @@ std::string AppFile(const std::string& appDir, const char* name)
     return appDir + name;
 }
 
-MenuItemSpec EngineItem(const char* name, const char* caption, int imageIndex)
+MenuItemFields EngineItem(const char* name, const char* caption, int imageIndex)
 {
-    return MenuItemSpec{name, caption, "", imageIndex, true};
+    return MenuItemFields{name, caption, "", imageIndex, true};
 }
 
-MenuItemSpec CommandItem(const char* name, const char* caption)
+MenuItemFields CommandItem(const char* name, const char* caption)
 {
-    return MenuItemSpec{name, caption, "", -1, true};
+    return MenuItemFields{name, caption, "", -1, true};
 }
 } // namespace
 
@@ -362,12 +362,12 @@ void TfrmMain::LoadCustomEngines()
         return;
     }
     for (std::size_t n = 0; n < keys.size(); ++n) {
-        MenuItemSpec spec;
-        spec.name = keys[n] + std::to_string(n);
-        spec.caption = keys[n];
-        spec.hint = engines->ReadString(CustomEnginesSection, keys[n], "");
-        spec.imageIndex = engine::Custom;
-        c_.popMenu.InsertBefore(N1, spec);
+        MenuItemFields fields;
+        fields.name = keys[n] + std::to_string(n);
+        fields.caption = keys[n];
+        fields.hint = engines->ReadString(CustomEnginesSection, keys[n], "");
+        fields.imageIndex = engine::Custom;
+        c_.popMenu.InsertBefore(N1, fields);
     }
 }
 

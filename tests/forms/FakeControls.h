@@ -97,19 +97,19 @@ class FakePopupMenu final : public PopupMenu {
 public:
     struct Entry {
         Item item;
-        MenuItemSpec spec;
+        MenuItemFields fields;
     };
     std::vector<Entry> entries;
 
-    Item Add(const MenuItemSpec& spec) override
+    Item Add(const MenuItemFields& fields) override
     {
-        entries.push_back({next_, spec});
+        entries.push_back({next_, fields});
         return next_++;
     }
-    Item InsertBefore(Item before, const MenuItemSpec& spec) override
+    Item InsertBefore(Item before, const MenuItemFields& fields) override
     {
         const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.item == before; });
-        entries.insert(at, Entry{next_, spec});
+        entries.insert(at, Entry{next_, fields});
         return next_++;
     }
     void Delete(Item item) override
@@ -126,19 +126,19 @@ public:
     void SetVisible(Item item, bool visible) override
     {
         if (Entry* e = Find(item))
-            e->spec.visible = visible;
+            e->fields.visible = visible;
     }
-    bool Visible(Item item) const override { return Get(item).spec.visible; }
-    std::string Caption(Item item) const override { return Get(item).spec.caption; }
-    std::string Hint(Item item) const override { return Get(item).spec.hint; }
-    int ImageIndex(Item item) const override { return Get(item).spec.imageIndex; }
-    std::string Name(Item item) const override { return Get(item).spec.name; }
+    bool Visible(Item item) const override { return Get(item).fields.visible; }
+    std::string Caption(Item item) const override { return Get(item).fields.caption; }
+    std::string Hint(Item item) const override { return Get(item).fields.hint; }
+    int ImageIndex(Item item) const override { return Get(item).fields.imageIndex; }
+    std::string Name(Item item) const override { return Get(item).fields.name; }
 
     // The item of that name; -1 when there is none.
     Item Named(const std::string& name) const
     {
         for (const Entry& e : entries)
-            if (e.spec.name == name)
+            if (e.fields.name == name)
                 return e.item;
         return -1;
     }
@@ -156,7 +156,7 @@ private:
         for (const Entry& e : entries)
             if (e.item == item)
                 return e;
-        static const Entry none{-1, MenuItemSpec{}};
+        static const Entry none{-1, MenuItemFields{}};
         return none;
     }
     Item next_ = 100;

@@ -483,7 +483,7 @@ TEST(BarMenu, HoldsTheFixedItemsAndTheCustomEnginesInOrder)
     };
     ASSERT_EQ(rig.popMenu.entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const MenuItemSpec& item = rig.popMenu.entries[i].spec;
+        const MenuItemFields& item = rig.popMenu.entries[i].fields;
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(item.name, expected[i].name);
         EXPECT_EQ(item.caption, expected[i].caption);
@@ -502,7 +502,7 @@ TEST(BarMenu, UnreadableEnginesListGivesNoCustomEngines)
     std::filesystem::create_directories(rig.Path("engines.ini"));
     rig.Create();
     for (const auto& entry : rig.popMenu.entries)
-        EXPECT_NE(entry.spec.imageIndex, engine::Custom) << entry.spec.name;
+        EXPECT_NE(entry.fields.imageIndex, engine::Custom) << entry.fields.name;
     EXPECT_TRUE(rig.boxes.calls.empty());
 }
 
@@ -544,7 +544,7 @@ TEST_P(BarEngineChoice, SetsTheButtonAndIsSavedAtExit)
     const PopupMenu::Item item = rig.popMenu.Named(c.item);
     ASSERT_GE(item, 0) << "no menu item " << c.item;
     if (!c.caption.empty())
-        rig.popMenu.Find(item)->spec.caption = c.caption;
+        rig.popMenu.Find(item)->fields.caption = c.caption;
 
     bar.MenuItemClick(item);
 
@@ -622,11 +622,11 @@ TEST(BarOptions, OkAppliesTheHotkeyAndRebuildsTheCustomEngines)
     EXPECT_EQ(rig.log, (EventLog{"unregister 0", "register 0 Q"}));
     std::vector<std::string> custom;
     for (const auto& entry : rig.popMenu.entries)
-        if (entry.spec.imageIndex == engine::Custom)
-            custom.push_back(entry.spec.caption);
+        if (entry.fields.imageIndex == engine::Custom)
+            custom.push_back(entry.fields.caption);
     EXPECT_EQ(custom, (std::vector<std::string>{"Beta", "Delta"}));
     // Still just before the first separator.
-    EXPECT_EQ(rig.popMenu.entries[rig.popMenu.entries.size() - 7].spec.name, "Delta1");
+    EXPECT_EQ(rig.popMenu.entries[rig.popMenu.entries.size() - 7].fields.name, "Delta1");
     EXPECT_TRUE(rig.boxes.calls.empty());
 }
 

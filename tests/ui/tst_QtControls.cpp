@@ -68,10 +68,10 @@ void ControlsTest::timer()
 void ControlsTest::menuItems()
 {
     QtPopupMenu menu;
-    const auto first = menu.Add(MenuItemSpec{"Google1", "Google", "", 0, true});
-    const auto separator = menu.Add(MenuItemSpec{"N1", "-", "", -1, true});
-    const auto last = menu.Add(MenuItemSpec{"Exit1", "E&xit", "", -1, true});
-    const auto custom = menu.InsertBefore(separator, MenuItemSpec{"Mine0", "Mine", "https://m.example/*", 6, true});
+    const auto first = menu.Add(MenuItemFields{"Google1", "Google", "", 0, true});
+    const auto separator = menu.Add(MenuItemFields{"N1", "-", "", -1, true});
+    const auto last = menu.Add(MenuItemFields{"Exit1", "E&xit", "", -1, true});
+    const auto custom = menu.InsertBefore(separator, MenuItemFields{"Mine0", "Mine", "https://m.example/*", 6, true});
 
     QCOMPARE(menu.Items(), (std::vector<PopupMenu::Item>{first, custom, separator, last}));
     QCOMPARE(menu.Name(custom), std::string("Mine0"));
@@ -106,8 +106,8 @@ void ControlsTest::menuClicksAndOpening()
     int opened = 0;
     menu.onClick = [&](PopupMenu::Item item) { clicked.push_back(item); };
     menu.onPopup = [&] { ++opened; };
-    const auto a = menu.Add(MenuItemSpec{"A1", "A", "", 0, true});
-    const auto b = menu.Add(MenuItemSpec{"B1", "B", "", 1, true});
+    const auto a = menu.Add(MenuItemFields{"A1", "A", "", 0, true});
+    const auto b = menu.Add(MenuItemFields{"B1", "B", "", 1, true});
     menu.Action(b)->trigger();
     menu.Action(a)->trigger();
     QCOMPARE(clicked, (std::vector<PopupMenu::Item>{b, a}));
@@ -161,7 +161,7 @@ void ControlsTest::engineButtonPressClicksThenDropsTheMenu()
     auto* button = new QtEngineButton(&window);
     button->setGeometry(2, 2, 37, 22);
     QtPopupMenu menu;
-    menu.Add(MenuItemSpec{"A1", "A", "", 0, true});
+    menu.Add(MenuItemFields{"A1", "A", "", 0, true});
     button->setDropdownMenu(&menu);
     window.show();
     bool menuOpenAtClick = true;

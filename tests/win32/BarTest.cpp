@@ -219,7 +219,7 @@ TEST_F(BarFixture, TheEndOfTheSessionReachesTheForm) {
 }
 
 TEST_F(BarFixture, MenuTimerAndButtonEventsReachTheForm) {
-    const auto item = bar.popMenu().Add(MenuItemSpec{"Google1", "Google", "", 0, true});
+    const auto item = bar.popMenu().Add(MenuItemFields{"Google1", "Google", "", 0, true});
     SendMessageA(bar.window(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(bar.popMenu().handle()), 0);
     SendMessageA(bar.window(), WM_COMMAND, static_cast<WPARAM>(item), 0);
     SendMessageA(bar.window(), WM_COMMAND, 999, 0); // no such item

@@ -77,7 +77,7 @@ TEST_F(EngineButtonFixture, TheHintIsItsTooltipAsPlainText) {
 TEST_F(EngineButtonFixture, APressClicksFirstThenDropsTheMenuBelowTheButton) {
     ShowWindow(host.get(), SW_SHOW);
     WinPopupMenu menu(16);
-    menu.Add(MenuItemSpec{"Google1", "Google", "", 0, true});
+    menu.Add(MenuItemFields{"Google1", "Google", "", 0, true});
     button.SetMenu(&menu);
 
     std::vector<std::string> order;

@@ -10,14 +10,14 @@
 namespace quillet {
 namespace {
 
-MenuItemSpec Spec(const char* name, const char* caption, int image = -1, bool visible = true, const char* hint = "") {
-    MenuItemSpec spec;
-    spec.name = name;
-    spec.caption = caption;
-    spec.imageIndex = image;
-    spec.visible = visible;
-    spec.hint = hint;
-    return spec;
+MenuItemFields Spec(const char* name, const char* caption, int image = -1, bool visible = true, const char* hint = "") {
+    MenuItemFields fields;
+    fields.name = name;
+    fields.caption = caption;
+    fields.imageIndex = image;
+    fields.visible = visible;
+    fields.hint = hint;
+    return fields;
 }
 
 struct Shown {

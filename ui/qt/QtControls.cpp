@@ -81,23 +81,23 @@ QtPopupMenu::QtPopupMenu(QWidget* parent) : QMenu(parent)
     });
 }
 
-QAction* QtPopupMenu::Make(const MenuItemSpec& spec, Item item)
+QAction* QtPopupMenu::Make(const MenuItemFields& fields, Item item)
 {
     QAction* action = nullptr;
-    if (spec.caption == "-") {
+    if (fields.caption == "-") {
         action = new QAction(this);
         action->setSeparator(true);
     } else {
-        action = new QAction(EngineIcon(spec.imageIndex), FromLocal(spec.caption), this);
+        action = new QAction(EngineIcon(fields.imageIndex), FromLocal(fields.caption), this);
     }
-    action->setObjectName(FromLocal(spec.name));
-    if (spec.imageIndex >= 0) {
-        action->setData(spec.imageIndex);
+    action->setObjectName(FromLocal(fields.name));
+    if (fields.imageIndex >= 0) {
+        action->setData(fields.imageIndex);
         action->setIconVisibleInMenu(true);
     }
-    action->setProperty(HintProperty, FromLocal(spec.hint));
+    action->setProperty(HintProperty, FromLocal(fields.hint));
     action->setProperty(ItemProperty, item);
-    action->setVisible(spec.visible);
+    action->setVisible(fields.visible);
     connect(action, &QAction::triggered, this, [this, item] {
         if (onClick)
             onClick(item);
@@ -106,17 +106,17 @@ QAction* QtPopupMenu::Make(const MenuItemSpec& spec, Item item)
     return action;
 }
 
-PopupMenu::Item QtPopupMenu::Add(const MenuItemSpec& spec)
+PopupMenu::Item QtPopupMenu::Add(const MenuItemFields& fields)
 {
     const Item item = next_++;
-    addAction(Make(spec, item));
+    addAction(Make(fields, item));
     return item;
 }
 
-PopupMenu::Item QtPopupMenu::InsertBefore(Item before, const MenuItemSpec& spec)
+PopupMenu::Item QtPopupMenu::InsertBefore(Item before, const MenuItemFields& fields)
 {
     const Item item = next_++;
-    insertAction(Action(before), Make(spec, item));
+    insertAction(Action(before), Make(fields, item));
     return item;
 }
 

@@ -45,8 +45,8 @@ class QtPopupMenu : public QMenu, public PopupMenu {
 public:
     explicit QtPopupMenu(QWidget* parent = nullptr);
 
-    Item Add(const MenuItemSpec& spec) override;
-    Item InsertBefore(Item before, const MenuItemSpec& spec) override;
+    Item Add(const MenuItemFields& fields) override;
+    Item InsertBefore(Item before, const MenuItemFields& fields) override;
     void Delete(Item item) override;
     std::vector<Item> Items() const override;
     void SetVisible(Item item, bool visible) override;
@@ -63,7 +63,7 @@ public:
     std::function<void()> onPopup;
 
 private:
-    QAction* Make(const MenuItemSpec& spec, Item item);
+    QAction* Make(const MenuItemFields& fields, Item item);
     std::map<Item, QAction*> actions_;
     Item next_ = 1;
 };

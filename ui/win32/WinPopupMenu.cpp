@@ -43,7 +43,7 @@ bool WinPopupMenu::Contains(Item item) const {
 UINT WinPopupMenu::ShownPosition(std::size_t index) const {
     UINT position = 0;
     for (std::size_t i = 0; i < index; ++i) {
-        if (entries_[i].spec.visible) ++position;
+        if (entries_[i].fields.visible) ++position;
     }
     return position;
 }
@@ -70,13 +70,13 @@ void WinPopupMenu::Show(std::size_t index) {
     info.cbSize = sizeof info;
     info.fMask = MIIM_ID | MIIM_FTYPE;
     info.wID = static_cast<UINT>(entry.item);
-    if (entry.spec.caption == "-") {
+    if (entry.fields.caption == "-") {
         info.fType = MFT_SEPARATOR;
     } else {
         info.fMask |= MIIM_STRING | MIIM_BITMAP;
         info.fType = MFT_STRING;
-        info.dwTypeData = const_cast<char*>(entry.spec.caption.c_str());
-        info.hbmpItem = Picture(entry.spec.imageIndex);
+        info.dwTypeData = const_cast<char*>(entry.fields.caption.c_str());
+        info.hbmpItem = Picture(entry.fields.imageIndex);
     }
     InsertMenuItemA(menu_, ShownPosition(index), TRUE, &info);
 }
@@ -85,22 +85,22 @@ void WinPopupMenu::Unshow(std::size_t index) {
     DeleteMenu(menu_, ShownPosition(index), MF_BYPOSITION);
 }
 
-PopupMenu::Item WinPopupMenu::Add(const MenuItemSpec& spec) {
+PopupMenu::Item WinPopupMenu::Add(const MenuItemFields& fields) {
     const Item item = NextItem();
     if (item == 0) return 0;
-    entries_.push_back(Entry{item, spec});
-    if (spec.visible) Show(entries_.size() - 1);
+    entries_.push_back(Entry{item, fields});
+    if (fields.visible) Show(entries_.size() - 1);
     return item;
 }
 
-PopupMenu::Item WinPopupMenu::InsertBefore(Item before, const MenuItemSpec& spec) {
+PopupMenu::Item WinPopupMenu::InsertBefore(Item before, const MenuItemFields& fields) {
     const auto place = Find(before);
-    if (place == entries_.end()) return Add(spec);
+    if (place == entries_.end()) return Add(fields);
     const Item item = NextItem();
     if (item == 0) return 0;
     const auto index = static_cast<std::size_t>(place - entries_.begin());
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), Entry{item, spec});
-    if (spec.visible) Show(index);
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), Entry{item, fields});
+    if (fields.visible) Show(index);
     return item;
 }
 
@@ -108,7 +108,7 @@ void WinPopupMenu::Delete(Item item) {
     const auto found = Find(item);
     if (found == entries_.end()) return;
     const auto index = static_cast<std::size_t>(found - entries_.begin());
-    if (found->spec.visible) Unshow(index);
+    if (found->fields.visible) Unshow(index);
     entries_.erase(found);
 }
 
@@ -121,40 +121,40 @@ std::vector<PopupMenu::Item> WinPopupMenu::Items() const {
 
 void WinPopupMenu::SetVisible(Item item, bool visible) {
     const auto found = Find(item);
-    if (found == entries_.end() || found->spec.visible == visible) return;
+    if (found == entries_.end() || found->fields.visible == visible) return;
     const auto index = static_cast<std::size_t>(found - entries_.begin());
     if (visible) {
-        found->spec.visible = true;
+        found->fields.visible = true;
         Show(index);
     } else {
         Unshow(index);
-        found->spec.visible = false;
+        found->fields.visible = false;
     }
 }
 
 bool WinPopupMenu::Visible(Item item) const {
     const auto found = Find(item);
-    return found != entries_.end() && found->spec.visible;
+    return found != entries_.end() && found->fields.visible;
 }
 
 std::string WinPopupMenu::Caption(Item item) const {
     const auto found = Find(item);
-    return found == entries_.end() ? std::string() : found->spec.caption;
+    return found == entries_.end() ? std::string() : found->fields.caption;
 }
 
 std::string WinPopupMenu::Hint(Item item) const {
     const auto found = Find(item);
-    return found == entries_.end() ? std::string() : found->spec.hint;
+    return found == entries_.end() ? std::string() : found->fields.hint;
 }
 
 int WinPopupMenu::ImageIndex(Item item) const {
     const auto found = Find(item);
-    return found == entries_.end() ? -1 : found->spec.imageIndex;
+    return found == entries_.end() ? -1 : found->fields.imageIndex;
 }
 
 std::string WinPopupMenu::Name(Item item) const {
     const auto found = Find(item);
-    return found == entries_.end() ? std::string() : found->spec.name;
+    return found == entries_.end() ? std::string() : found->fields.name;
 }
 
 void WinPopupMenu::TrackAt(POINT screenPoint, HWND owner) {
@@ -173,11 +173,11 @@ void WinPopupMenu::SetPictureSize(int pictureSize) {
     old.swap(pictures_);
     for (std::size_t index = 0; index < entries_.size(); ++index) {
         const Entry& entry = entries_[index];
-        if (!entry.spec.visible || entry.spec.caption == "-") continue;
+        if (!entry.fields.visible || entry.fields.caption == "-") continue;
         MENUITEMINFOA info{};
         info.cbSize = sizeof info;
         info.fMask = MIIM_BITMAP;
-        info.hbmpItem = Picture(entry.spec.imageIndex);
+        info.hbmpItem = Picture(entry.fields.imageIndex);
         SetMenuItemInfoA(menu_, static_cast<UINT>(entry.item), FALSE, &info);
     }
     for (const auto& [index, bitmap] : old) {

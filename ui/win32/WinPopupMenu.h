@@ -20,8 +20,8 @@ public:
     WinPopupMenu(const WinPopupMenu&) = delete;
     WinPopupMenu& operator=(const WinPopupMenu&) = delete;
 
-    Item Add(const MenuItemSpec& spec) override;
-    Item InsertBefore(Item before, const MenuItemSpec& spec) override;
+    Item Add(const MenuItemFields& fields) override;
+    Item InsertBefore(Item before, const MenuItemFields& fields) override;
     void Delete(Item item) override;
     std::vector<Item> Items() const override;
     void SetVisible(Item item, bool visible) override;
@@ -43,7 +43,7 @@ public:
 private:
     struct Entry {
         Item item;
-        MenuItemSpec spec;
+        MenuItemFields fields;
     };
     std::vector<Entry>::iterator Find(Item item);
     std::vector<Entry>::const_iterator Find(Item item) const;
