@@ -1,6 +1,7 @@
 #pragma once
 // The program's pictures, rasterised from their SVG sources when the program is built (see
 // ui/icons/RasterizeIcons.cpp): the bar shows them without loading any SVG code.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,5 +21,11 @@ struct IconPicture {
 };
 
 std::span<const IconPicture> CompiledPictures();
+
+// The engine pictures' names, numbered like the engines.
+inline constexpr std::array<std::string_view, 10> EnginePictureNames{
+    "engine-google", "engine-yahoo",  "engine-msn",       "engine-altavista",  "engine-aol",
+    "engine-mamma",  "engine-custom", "engine-wikipedia", "engine-dictionary", "engine-desktop",
+};
 
 } // namespace quillet

@@ -18,11 +18,6 @@
 namespace quillet {
 
 namespace {
-constexpr std::array<std::string_view, 10> EngineIconPictures{
-    "engine-google", "engine-yahoo",     "engine-msn",        "engine-altavista", "engine-aol",
-    "engine-mamma",  "engine-custom",    "engine-wikipedia",  "engine-dictionary", "engine-desktop",
-};
-
 const IconPicture* FindPicture(std::string_view name)
 {
     for (const IconPicture& picture : CompiledPictures()) {
@@ -154,9 +149,9 @@ QIcon PictureIcon(std::string_view name)
 
 QIcon EngineIcon(int index)
 {
-    if (index < 0 || index >= static_cast<int>(EngineIconPictures.size()))
+    if (index < 0 || index >= static_cast<int>(EnginePictureNames.size()))
         return {};
-    return PictureIcon(EngineIconPictures[static_cast<std::size_t>(index)]);
+    return PictureIcon(EnginePictureNames[static_cast<std::size_t>(index)]);
 }
 
 QIcon AppIcon()

@@ -10,12 +10,6 @@
 namespace quillet {
 namespace {
 
-// Numbered like the engines.
-constexpr std::array<std::string_view, 10> EnginePictures{
-    "engine-google", "engine-yahoo",  "engine-msn",       "engine-altavista",  "engine-aol",
-    "engine-mamma",  "engine-custom", "engine-wikipedia", "engine-dictionary", "engine-desktop",
-};
-
 const IconRendering* NearestRendering(std::string_view name, int width, int height) {
     for (const IconPicture& picture : CompiledPictures()) {
         if (picture.name != name || picture.renderings.empty()) continue;
@@ -51,8 +45,8 @@ std::uint32_t Sample(const IconRendering& source, int x, int y, int width, int h
 } // namespace
 
 std::string_view EnginePictureName(int index) {
-    if (index < 0 || index >= static_cast<int>(EnginePictures.size())) return {};
-    return EnginePictures[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= static_cast<int>(EnginePictureNames.size())) return {};
+    return EnginePictureNames[static_cast<std::size_t>(index)];
 }
 
 HBITMAP CreatePictureBitmap(std::string_view name, int width, int height) {
