@@ -1,5 +1,5 @@
 #pragma once
-// The window classes of the platform layer, registered once per process.
+// The program's window classes, registered once per process.
 #include <windows.h>
 
 namespace quillet {

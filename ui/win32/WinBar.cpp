@@ -3,7 +3,6 @@
 #include "forms/Layout.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
-#include "ui/win32/FaceWindowClass.h"
 
 namespace quillet {
 namespace {
@@ -16,7 +15,7 @@ constexpr int PictureSize = 16;
 
 WinBar::WinBar()
     : style_(WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN), exStyle_(WS_EX_TOOLWINDOW | WS_EX_TOPMOST) {
-    if (!EnsureFaceWindowClass(BarClass, &WinBar::WindowProc)) return;
+    if (!EnsureWindowClass(BarClass, &WinBar::WindowProc)) return;
     const std::string caption(layout::Bar.caption);
     window_ = CreateWindowExA(exStyle_, BarClass, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
                               nullptr, nullptr, ModuleInstance(), this);

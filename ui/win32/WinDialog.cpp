@@ -6,7 +6,6 @@
 
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
-#include "ui/win32/FaceWindowClass.h"
 #include "ui/win32/Pictures.h"
 
 namespace quillet {
@@ -65,7 +64,7 @@ WinDialog::WinDialog(const layout::Form& form, std::span<const layout::Control> 
         entries_.push_back(entry);
     }
 
-    if (!EnsureFaceWindowClass(DialogClass, &WinDialog::WindowProc)) return;
+    if (!EnsureWindowClass(DialogClass, &WinDialog::WindowProc)) return;
     const std::string caption(form.caption);
     window_ = CreateWindowExA(exStyle_, DialogClass, caption.c_str(), style_, form.left, form.top, 100, 100, owner_,
                               nullptr, ModuleInstance(), this);

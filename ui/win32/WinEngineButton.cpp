@@ -4,7 +4,6 @@
 
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
-#include "ui/win32/FaceWindowClass.h"
 #include "ui/win32/Pictures.h"
 #include "ui/win32/WinPopupMenu.h"
 
@@ -30,7 +29,7 @@ TTTOOLINFOA ToolInfo(HWND owner, HWND button, const char* text) {
 } // namespace
 
 WinEngineButton::WinEngineButton(HWND parent, RECT bounds, UINT dpi) : dpi_(dpi) {
-    if (!EnsureFaceWindowClass(EngineButtonClass, &WinEngineButton::WindowProc)) return;
+    if (!EnsureWindowClass(EngineButtonClass, &WinEngineButton::WindowProc)) return;
     window_ = CreateWindowExA(0, EngineButtonClass, "", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top,
                               bounds.right - bounds.left, bounds.bottom - bounds.top, parent, nullptr,
                               ModuleInstance(), this);
