@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/Utf8Path.h"
+
 // The standard library has no way to flush a file to the disk; the few calls below are the only
 // OS-level calls of this folder and are kept to this file.
 #ifdef _WIN32
@@ -92,17 +94,17 @@ void SyncFolder(const fs::path& folder) {
 }
 #endif
 
-fs::path TempPrefix(const fs::path& name) { return "." + name.string() + ".tmp-"; }
+fs::path TempPrefix(const fs::path& name) { return PathFromUtf8("." + Utf8FromPath(name) + ".tmp-"); }
 
 // A save killed between creating its temporary file and the rename leaves the file behind; the
 // next save clears those. Only old ones: a fresh one may be another writer's, still at work.
 void RemoveStaleTemps(const fs::path& folder, const fs::path& name) {
     constexpr auto StaleAfter = std::chrono::minutes(1);
-    const std::string prefix = TempPrefix(name).string();
+    const std::string prefix = Utf8FromPath(TempPrefix(name));
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+        const std::string entry = Utf8FromPath(it->path().filename());
         if (entry.compare(0, prefix.size(), prefix) != 0) continue;
         std::error_code ignored;
         const auto written = fs::last_write_time(it->path(), ignored);
@@ -123,7 +125,7 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = folder / (TempPrefix(name).string() + UniqueSuffix());
+        temp = folder / PathFromUtf8(Utf8FromPath(TempPrefix(name)) + UniqueSuffix());
         errno = 0;
         fd = OpenNew(temp);
         if (fd < 0 && errno != EEXIST) break;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/Utf8Path.h"
+
 namespace quillet {
 namespace fs = std::filesystem;
 
@@ -48,21 +50,21 @@ std::string FullPath(const fs::path& p) {
     std::error_code ec;
     fs::path full = fs::absolute(p, ec);
     if (ec) full = p;
-    if constexpr (fs::path::preferred_separator == '\\') return full.lexically_normal().string();
+    if constexpr (fs::path::preferred_separator == '\\') return Utf8FromPath(full.lexically_normal());
     const fs::path folder = fs::canonical(full.parent_path(), ec);
-    if (!ec) return (folder / full.filename()).string();
-    return full.lexically_normal().string();
+    if (!ec) return Utf8FromPath(folder / full.filename());
+    return Utf8FromPath(full.lexically_normal());
 }
 
 std::optional<std::string> Probe(const std::string& text) {
     if (text.empty() || text.find('\0') != std::string::npos) return std::nullopt;
 
-    const fs::path typed(text);
+    const fs::path typed = PathFromUtf8(text);
     const fs::path last = typed.filename();
     if (last.empty()) return std::nullopt; // ends with a separator: a folder at best
 
     std::error_code ec;
-    if (!HasWildcard(last.string())) {
+    if (!HasWildcard(Utf8FromPath(last))) {
         // The listing holds the entry itself (a dangling link is still an entry).
         const fs::file_status own = fs::symlink_status(typed, ec);
         if (ec || !fs::exists(own) || IsFolder(typed)) return std::nullopt;
@@ -70,7 +72,7 @@ std::optional<std::string> Probe(const std::string& text) {
     }
 
     const fs::path folder = typed.has_parent_path() ? typed.parent_path() : fs::path(".");
-    const std::string pattern = last.string();
+    const std::string pattern = Utf8FromPath(last);
 
     // A listing starts with the folder's own "." and ".." entries; they are folders, so a
     // pattern that takes them in (such as "*") never names a file.
@@ -80,7 +82,7 @@ std::optional<std::string> Probe(const std::string& text) {
     const fs::directory_iterator end;
     while (!ec && it != end) {
         const fs::path& entry = it->path();
-        if (WildcardMatch(pattern, entry.filename().string())) {
+        if (WildcardMatch(pattern, Utf8FromPath(entry.filename()))) {
             if (IsFolder(entry)) return std::nullopt;
             return FullPath(entry);
         }

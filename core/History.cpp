@@ -4,6 +4,8 @@
 
 #include "core/AppError.h"
 #include "core/AtomicFile.h"
+#include "core/LegacyText.h"
+#include "core/Utf8Path.h"
 
 namespace quillet {
 namespace fs = std::filesystem;
@@ -13,12 +15,12 @@ namespace {
 std::string FullPath(const fs::path& file) {
     std::error_code ec;
     const fs::path full = fs::absolute(file, ec);
-    return (ec ? file : full).string();
+    return Utf8FromPath(ec ? file : full);
 }
 
 } // namespace
 
-HistoryList ParseHistory(std::string_view bytes) {
+HistoryList ParseHistory(std::string_view bytes, const CodePage& legacy) {
     // Text after a NUL is never read.
     if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
 
@@ -31,12 +33,12 @@ HistoryList ParseHistory(std::string_view bytes) {
             ++i;
             continue;
         }
-        list.emplace_back(bytes.substr(start, i - start));
+        list.push_back(LineToUtf8(bytes.substr(start, i - start), legacy));
         ++i;
         if (c == '\r' && i < bytes.size() && bytes[i] == '\n') ++i; // CR LF is one line end
         start = i;
     }
-    if (start < bytes.size()) list.emplace_back(bytes.substr(start));
+    if (start < bytes.size()) list.push_back(LineToUtf8(bytes.substr(start), legacy));
     return list;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CodePage.h"
+
 namespace quillet {
 
 using HistoryList = std::vector<std::string>;
@@ -54,8 +56,9 @@ private:
 };
 
 // The file format, exposed for tests and fuzzing. CR, LF and NUL inside an entry are written as
-// spaces: the file stays one entry per line, as every reader of it expects.
-HistoryList ParseHistory(std::string_view bytes);
+// spaces: the file stays one entry per line, as every reader of it expects. Entries are UTF-8: a
+// line that is not was written by the earlier 8-bit program and is read from `legacy`.
+HistoryList ParseHistory(std::string_view bytes, const CodePage& legacy = LegacyCodePage());
 std::string SerializeHistory(const HistoryList& list, std::size_t limit);
 
 } // namespace quillet

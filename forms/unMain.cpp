@@ -9,6 +9,7 @@
 #include "core/QueryDispatch.h"
 #include "core/ReplaceText.h"
 #include "core/UsageStats.h"
+#include "core/Utf8Path.h"
 #include "forms/Faces.h"
 #include "forms/Layout.h"
 #include "forms/stools.h"
@@ -42,7 +43,7 @@ MenuItemFields CommandItem(const char* name, const char* caption)
 TfrmMain::TfrmMain(BarControls controls, BarServices services)
     : c_(controls),
       services_(std::move(services)),
-      HistoryList_(std::filesystem::path(AppFile(services_.appDir, HistoryFileName)))
+      HistoryList_(PathFromUtf8(AppFile(services_.appDir, HistoryFileName)))
 {
     PopupMenu& menu = c_.popMenu;
     Google1 = menu.Add(EngineItem("Google1", "Google", engine::Google));
@@ -87,7 +88,7 @@ void TfrmMain::FormCreate()
     desktopSearchInstalled_ = false;
 
     try {
-        settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
+        settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
         Settings_ = LoadSettings(*settingsFile_, services_.dateFormat, Today());
     } catch (const std::exception& error) {
         ShowErrorBox(c_.boxes, error);
@@ -151,7 +152,7 @@ void TfrmMain::OnBarClosed()
 void TfrmMain::SaveSettingsFile()
 {
     if (!settingsFile_)
-        settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
+        settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
     SaveSettings(*settingsFile_, Settings_, engineIndex(), engineHint(), customTemplate_, services_.dateFormat);
 }
 
@@ -286,14 +287,14 @@ void TfrmMain::SaveAfterSearch() noexcept
         // A first file gets every setting, in the exit's order, so its layout is the one an exit
         // writes; after that only the counters change between exits.
         std::error_code ec;
-        const auto file = std::filesystem::path(services_.appDir) / SettingsFileName;
+        const auto file = PathFromUtf8(services_.appDir) / SettingsFileName;
         const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
         if (ec || fresh) {
             SaveSettingsFile();
             return;
         }
         if (!settingsFile_)
-            settingsFile_.emplace(OpenSettings(std::filesystem::path(services_.appDir)));
+            settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
         SaveCounters(*settingsFile_, Settings_);
     } catch (...) {
         // Said once, by the exit's save of all settings, rather than after every search.
@@ -355,7 +356,7 @@ void TfrmMain::LoadCustomEngines()
     std::vector<std::string> keys;
     std::optional<ProfileFile> engines;
     try {
-        engines.emplace(std::filesystem::path(AppFile(services_.appDir, EnginesFileName)));
+        engines.emplace(PathFromUtf8(AppFile(services_.appDir, EnginesFileName)));
         keys = engines->ReadSectionKeys(CustomEnginesSection);
     } catch (const std::exception&) {
         // An unreadable list reads like a missing one: no custom engines.

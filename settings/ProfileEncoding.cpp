@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/LegacyText.h"
+
 namespace quillet {
 namespace {
 
@@ -10,24 +12,6 @@ constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LeMark = "\xFF\xFE";
 constexpr std::string_view Utf16BeMark = "\xFE\xFF";
 constexpr char32_t Replacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string padded;
@@ -118,12 +102,13 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
 
 } // namespace
 
-ProfileText DecodeProfileText(std::string bytes) {
+ProfileText DecodeProfileText(std::string bytes, const CodePage& legacy) {
     const std::string_view b = bytes;
     if (b.starts_with(Utf8Mark)) return {ProfileEncoding::Utf8, bytes.substr(Utf8Mark.size())};
     if (b.starts_with(Utf16LeMark)) return {ProfileEncoding::Utf16Le, Utf16ToUtf8(b.substr(2), false)};
     if (b.starts_with(Utf16BeMark)) return {ProfileEncoding::Utf16Be, Utf16ToUtf8(b.substr(2), true)};
-    return {ProfileEncoding::CodePage, std::move(bytes)};
+    if (IsValidUtf8(b)) return {ProfileEncoding::Plain, std::move(bytes)};
+    return {ProfileEncoding::Plain, TextToUtf8(b, legacy)};
 }
 
 std::string EncodeProfileText(std::string_view text, ProfileEncoding encoding) {
@@ -131,7 +116,7 @@ std::string EncodeProfileText(std::string_view text, ProfileEncoding encoding) {
     case ProfileEncoding::Utf8: return std::string(Utf8Mark) + std::string(text);
     case ProfileEncoding::Utf16Le: return std::string(Utf16LeMark) + Utf8ToUtf16(text, false);
     case ProfileEncoding::Utf16Be: return std::string(Utf16BeMark) + Utf8ToUtf16(text, true);
-    case ProfileEncoding::CodePage: break;
+    case ProfileEncoding::Plain: break;
     }
     return std::string(text);
 }

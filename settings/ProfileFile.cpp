@@ -8,6 +8,7 @@
 
 #include "core/AppError.h"
 #include "core/AtomicFile.h"
+#include "core/Utf8Path.h"
 #include "settings/ProfileEncoding.h"
 
 namespace quillet {
@@ -283,7 +284,9 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -v : v);
 }
 
-ProfileFile::ProfileFile(fs::path file) : file_(std::move(file)) {
+ProfileFile::ProfileFile(fs::path file) : ProfileFile(std::move(file), LegacyCodePage()) {}
+
+ProfileFile::ProfileFile(fs::path file, const CodePage& legacy) : file_(std::move(file)), legacy_(&legacy) {
     std::string text;
     try {
         text = ReadWholeFile(file_);
@@ -293,11 +296,9 @@ ProfileFile::ProfileFile(fs::path file) : file_(std::move(file)) {
     Adopt(std::move(text));
 }
 
-ProfileFile::ProfileFile(fs::path file, const CodePage& codePage) : ProfileFile(std::move(file)) {
-    codePage_ = &codePage;
-}
+ProfileText ProfileFile::Decode(std::string bytes) const { return DecodeProfileText(std::move(bytes), *legacy_); }
 
-void ProfileFile::Adopt(std::string bytes) { Adopt(DecodeProfileText(std::move(bytes))); }
+void ProfileFile::Adopt(std::string bytes) { Adopt(Decode(std::move(bytes))); }
 
 void ProfileFile::Adopt(ProfileText text) {
     encoding_ = text.encoding;
@@ -305,19 +306,9 @@ void ProfileFile::Adopt(ProfileText text) {
     sections_.clear();
 }
 
-std::string ProfileFile::ToText(std::string_view programText, ProfileEncoding encoding) const {
-    if (encoding == ProfileEncoding::CodePage) return std::string(programText);
-    return codePage_->ToUtf8(programText);
-}
-
-std::string ProfileFile::FromText(std::string_view text) const {
-    if (encoding_ == ProfileEncoding::CodePage) return std::string(text);
-    return codePage_->FromUtf8(text);
-}
-
 // A name asked for is taken like one in the file: without blanks around it, up to a NUL.
 std::string ProfileFile::AskedName(const std::string& name) const {
-    return ToText(Trim(UpToNul(name)), encoding_);
+    return std::string(Trim(UpToNul(name)));
 }
 
 const ProfileFile::SectionIndex& ProfileFile::FindSection(const std::string& section) const {
@@ -364,7 +355,7 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
                                     const std::string& def) const {
     const std::optional<std::string_view> raw = FindValue(AskedName(section), AskedName(key));
     if (!raw) return def;
-    std::string value = FromText(Unquote(*raw));
+    std::string value(Unquote(*raw));
     if (value.size() > ProfileValueLimit) value.resize(ProfileValueLimit);
     return value;
 }
@@ -398,7 +389,7 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
         // The first line of a name decides, as for reading: a bare name hides a later value.
         if (p.kind != LineKind::Key || !seen.insert(LowerAscii(p.name)).second || !p.hasValue) continue;
-        std::string name = FromText(p.name);
+        std::string name(p.name);
         if (used + name.size() + 1 > SectionKeysLimit) break;
         used += name.size() + 1;
         names.push_back(std::move(name));
@@ -409,7 +400,7 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
 std::string ProfileFile::FullPath() const {
     std::error_code ec;
     const fs::path absolute = fs::absolute(file_, ec);
-    return (ec ? file_ : absolute).string();
+    return Utf8FromPath(ec ? file_ : absolute);
 }
 
 // The file as it is now; one that exists but cannot be read is not to be overwritten.
@@ -436,21 +427,19 @@ void ProfileFile::Store(ProfileText updated) {
     Adopt(std::move(bytes));
 }
 
-// A Unicode file keeps its encoding: the names and the value go in as its text.
 void ProfileFile::SetValue(ProfileText& text, const std::string& section, const std::string& key,
                            const std::string& value) const {
-    text.text = WithValue(text.text, ToText(section, text.encoding), ToText(key, text.encoding),
-                          EncodeValue(ToText(UpToNul(value), text.encoding)));
+    text.text = WithValue(text.text, section, key, EncodeValue(UpToNul(value)));
 }
 
 void ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     CheckWritableNames(section, key);
     if (batching_) {
-        if (!pending_) pending_ = DecodeProfileText(ReadCurrent());
+        if (!pending_) pending_ = Decode(ReadCurrent());
         SetValue(*pending_, section, key, value);
         return;
     }
-    ProfileText text = DecodeProfileText(ReadCurrent());
+    ProfileText text = Decode(ReadCurrent());
     SetValue(text, section, key, value);
     Store(std::move(text));
 }

@@ -7,8 +7,10 @@
 // without a value: it reads as missing, is not listed, and a write gives it its value. When a section or a key appears more
 // than once, the first one counts, for reading and for writing. Line ends may be CR LF, LF or
 // CR. Blanks are space, tab, VT, FF, CR and Ctrl-Z; a NUL ends a name or a value; a section name
-// runs to the last "]" of its line. A file with a byte order mark (UTF-8, UTF-16) is read as
-// text in the program's code page and written back in its own encoding with its mark.
+// runs to the last "]" of its line. Texts are UTF-8: a file with a byte order mark (UTF-8, UTF-16)
+// is written back in its own encoding with its mark; in any other file a line that is not UTF-8
+// was written by the earlier 8-bit program and is read from its code page, and the file is
+// written as UTF-8.
 //
 // Reads see the file as it was when the object was made (or as this object last wrote it).
 // Each write starts again from the file as it is on disk, so that lines changed by someone else
@@ -22,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "settings/CodePage.h"
+#include "core/CodePage.h"
 #include "settings/ProfileEncoding.h"
 #include "settings/ShortDate.h"
 
@@ -35,9 +37,9 @@ class ProfileFile {
 public:
     // Reads the file when it exists; a missing file reads as empty.
     explicit ProfileFile(std::filesystem::path file);
-    // The same, with the texts of Unicode files converted through `codePage` (which must outlive
-    // the object) rather than the program's own.
-    ProfileFile(std::filesystem::path file, const CodePage& codePage);
+    // The same, with lines that are not UTF-8 read from `legacy` (which must outlive the object)
+    // rather than from the earlier program's code page of this system.
+    ProfileFile(std::filesystem::path file, const CodePage& legacy);
 
     const std::filesystem::path& path() const { return file_; }
 
@@ -88,10 +90,9 @@ private:
     // Section and key names here are as the text holds them (see AskedName).
     const SectionIndex& FindSection(const std::string& section) const;
     std::optional<std::string_view> FindValue(const std::string& section, const std::string& key) const;
+    ProfileText Decode(std::string bytes) const;
     void Adopt(std::string bytes);
     void Adopt(ProfileText text);
-    std::string ToText(std::string_view programText, ProfileEncoding encoding) const;
-    std::string FromText(std::string_view text) const;
     std::string AskedName(const std::string& name) const;
     void SetValue(ProfileText& text, const std::string& section, const std::string& key,
                   const std::string& value) const;
@@ -100,8 +101,8 @@ private:
     void Store(ProfileText updated);
 
     std::filesystem::path file_;
-    const CodePage* codePage_ = &ProgramCodePage();
-    ProfileEncoding encoding_ = ProfileEncoding::CodePage;
+    const CodePage* legacy_;
+    ProfileEncoding encoding_ = ProfileEncoding::Plain;
     std::string text_; // the file's bytes unchanged, or a Unicode file's text as UTF-8
     bool batching_ = false;
     std::optional<ProfileText> pending_; // the batch's text, once its first write has read the file

@@ -45,13 +45,15 @@ const ParseRow ParseRows[] = {
     {"NulEndsReading", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
     {"NulFirst", std::string("\0a\r\n", 4), {}},
     {"SpacesKept", "  \r\n x \r\n", {"  ", " x "}},
-    {"BytesKept", "caf\xE9\r\n\xC3\xA9\t\x01\r\n", {"caf\xE9", "\xC3\xA9\t\x01"}},
+    {"BytesKept", "\xC3\xA9\t\x01\r\n\xD0\x96 \xE6\x97\xA5\r\n", {"\xC3\xA9\t\x01", "\xD0\x96 \xE6\x97\xA5"}},
+    // A line that is not UTF-8 was written by the earlier 8-bit program, in its code page.
+    {"EarlierProgramsLines", "caf\xE9\r\n\xC3\xA9\r\n\x80 5\r\n", {"caf\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC 5"}},
 };
 
 class ParseHistoryTable : public ::testing::TestWithParam<ParseRow> {};
 
 TEST_P(ParseHistoryTable, Splits) {
-    EXPECT_EQ(ParseHistory(GetParam().bytes), GetParam().entries);
+    EXPECT_EQ(ParseHistory(GetParam().bytes, Windows1252()), GetParam().entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseHistoryTable, ::testing::ValuesIn(ParseRows),
@@ -66,7 +68,7 @@ TEST(SerializeHistory, EveryEntryEndsWithCrLfUpToTheLimit) {
 }
 
 TEST(SerializeHistory, RoundTripsThroughParse) {
-    const HistoryList list{"a", "", "  ", "caf\xE9", "*?", "x y"};
+    const HistoryList list{"a", "", "  ", "caf\xC3\xA9", "\xD0\x9C\xD0\xB8\xD1\x80 \xE6\x97\xA5", "*?", "x y"};
     EXPECT_EQ(ParseHistory(SerializeHistory(list, list.size())), list);
 }
 
@@ -106,6 +108,23 @@ TEST(History, QueryWithALineBreakIsOneEntryAtTheNextStart) {
     History next(file);
     next.LoadHistory();
     EXPECT_EQ(next.entries(), (HistoryList{"last", "two lines and a NUL", "first"}));
+}
+
+// A history.dat of the earlier program: recalled in its letters, and saved as UTF-8, which
+// the next start reads back exactly.
+TEST(History, EarlierProgramsFileIsRecalledAndSavedAsUtf8) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    TempFolder::Write(file, "caf\xE9\r\nna\xEFve\r\n");
+    History h(file);
+    h.LoadHistory();
+    EXPECT_EQ(h.entries(), (HistoryList{"caf\xC3\xA9", "na\xC3\xAFve"})) << "on this platform's earlier code page";
+    h.RecordSearch("\xD0\xBF\xD0\xBE\xD0\xB8\xD1\x81\xD0\xBA");
+    h.SaveHistory();
+    EXPECT_EQ(TempFolder::Read(file), "\xD0\xBF\xD0\xBE\xD0\xB8\xD1\x81\xD0\xBA\r\ncaf\xC3\xA9\r\nna\xC3\xAFve\r\n");
+    History next(file);
+    next.LoadHistory();
+    EXPECT_EQ(next.entries(), h.entries());
 }
 
 TEST(ParseHistory, LargeInputs) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LegacyText.h"
 #include "settings/ProfileFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -36,9 +37,11 @@ TEST(BadInput, BinaryJunk) {
     ProfileFile f(path);
     EXPECT_EQ(f.ReadString("Real", "k", "d"), "v");
     f.WriteString("Real", "k", "w");
+    // Every line is kept, as UTF-8: junk reads as lines of the earlier program's code page.
     const std::string after = TempFolder::Read(path);
-    EXPECT_EQ(after.substr(0, junk.size() + 10), junk + "\n[Real]\nk=");
-    EXPECT_EQ(after.substr(after.size() - junk.size()), junk);
+    const std::string junkRead = TextToUtf8(junk, LegacyCodePage());
+    EXPECT_EQ(after.substr(0, junkRead.size() + 10), junkRead + "\n[Real]\nk=");
+    EXPECT_EQ(after.substr(after.size() - junkRead.size()), junkRead);
     EXPECT_EQ(ProfileFile(path).ReadString("Real", "k", "d"), "w");
 }
 
