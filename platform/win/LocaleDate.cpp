@@ -5,20 +5,16 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/win/Utf16.h"
 
 namespace quillet {
 namespace {
 
-// Literal text in the system code page; false when a character has no place in it.
+// Literal text, as UTF-8 like every text of the program.
 bool AppendLiteral(std::string& out, std::wstring_view text) {
     if (text.empty()) return true;
-    const int wide = static_cast<int>(text.size());
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, nullptr, 0, nullptr, &lossy);
-    if (size <= 0 || lossy) return false;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), wide, bytes.data(), size, nullptr, &lossy);
-    if (lossy) return false;
+    const std::string bytes = Utf8FromUtf16(text);
+    if (bytes.empty()) return false;
     for (const char c : bytes) {
         if (c == '%') out += '%';
         out += c;

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureRow{"NoYearFallsBack", L"MM/dd", "%m/%d/%y"},
         PictureRow{"EmptyFallsBack", L"", "%m/%d/%y"},
         PictureRow{"DayTwiceFallsBack", L"dd/MM/dd", "%m/%d/%y"},
-        PictureRow{"LiteralOutsideTheCodePageFallsBack", L"yyyy'\u2603'MM'\u2603'dd", "%m/%d/%y"}),
+        PictureRow{"LiteralInAnyScript", L"yyyy'\u5E74'MM'\u6708'dd'\u65E5'", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LocaleRow {

@@ -226,6 +226,9 @@ std::vector<Row> Rows() {
     const Deliberate refused{Writes | ReadBack,
                              "names that would not read back as written (blanks at the ends, \"=\", \"]\", a "
                              "leading \";\" or \"[\") are refused rather than written"};
+    const Deliberate writtenAsUtf8{ReadBack,
+                                   "a plain file is written as UTF-8 here, so that every language reads back; the "
+                                   "system writes it in the ANSI code page and reads UTF-8 lines as that code page"};
     const Deliberate nameless{Listings | ReadBack,
                               "a line without a name ends the system's key list, hiding every key after it; here "
                               "it is skipped"};
@@ -240,28 +243,32 @@ std::vector<Row> Rows() {
          Utf16(u"[QuilletBar]\r\nbtnHint=caf\u00e9 \u20ac \u4e2d\u6587\r\ncustomURL=http://\u00e9.example/?q=*\r\n"),
          {{"QuilletBar", "btnHint"}, {"QuilletBar", "customURL"}},
          {"QuilletBar"},
-         {{"QuilletBar", "customURL", "http://x\xE9\x80y/*"}}},
+         {{"QuilletBar", "customURL", "http://x\xC3\xA9\xE2\x82\xACy/*"}}},
         {"UTF-16 LE, non-ASCII names", Utf16(u"[Caf\u00e9]\r\nn\u00e9=1\r\n\u00c9t\u00e9=2\r\n"),
-         {{"Caf\xE9", "n\xE9"}, {"Caf\xE9", "\xC9t\xE9"}, {"CAF\xE9", "N\xE9"}, {"Caf\xE9", "\xE9t\xE9"}},
-         {"Caf\xE9"},
-         {{"Caf\xE9", "n\xE9", "3"}, {"Caf\xE9", "\xFC", "4"}}},
+         {{"Caf\xC3\xA9", "n\xC3\xA9"}, {"Caf\xC3\xA9", "\xC3\x89t\xC3\xA9"}, {"CAF\xC3\xA9", "N\xC3\xA9"},
+          {"Caf\xC3\xA9", "\xC3\xA9t\xC3\xA9"}},
+         {"Caf\xC3\xA9"},
+         {{"Caf\xC3\xA9", "n\xC3\xA9", "3"}, {"Caf\xC3\xA9", "\xC3\xBC", "4"}}},
         {"UTF-16 LE, LF line ends and no final line end", Utf16(u"[S]\nk=1\nj=2"),
          {{"S", "k"}, {"S", "j"}}, {"S"}, {{"S", "j", "3"}, {"S", "new", "4"}}},
         {"UTF-16 LE, nothing but the mark", Utf16(u""), {{"S", "k"}}, {"S"}, {{"S", "k", "1"}}},
         {"UTF-16 BE with mark", Utf16(u"[S]\r\nk=1\r\nname=\u00e9\r\n", true),
-         {{"S", "k"}, {"S", "name"}}, {"S"}, {{"S", "k", "2"}, {"T", "x", "\xE9"}}},
+         {{"S", "k"}, {"S", "name"}}, {"S"}, {{"S", "k", "2"}, {"T", "x", "\xC3\xA9"}}},
         {"UTF-16 LE with a lone surrogate", Utf16(u"[S]\r\nk=1") + Bytes("\x00\xD8", 2) + Utf16(u"\r\nj=2").substr(2),
          {{"S", "k"}, {"S", "j"}}, {}, {{"S", "j", "3"}}},
         {"UTF-8 with mark", Utf8Marked("[QuilletBar]\r\nnumSearches=12\r\nbtnHint=caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\r\n"),
          {{"QuilletBar", "numSearches"}, {"QuilletBar", "btnHint"}},
          {"QuilletBar"},
-         {{"QuilletBar", "numSearches", "13"}, {"QuilletBar", "btnHint", "x\xE9\x80y"}, {"New", "k", "1"}}},
+         {{"QuilletBar", "numSearches", "13"}, {"QuilletBar", "btnHint", "x\xC3\xA9\xE2\x82\xACy"}, {"New", "k", "1"}}},
         {"UTF-8 with mark, bytes that are not UTF-8", Utf8Marked("[S]\nk=a\xFF\xC3" "b\nj=\xE9\n"),
-         {{"S", "k"}, {"S", "j"}}, {}, {{"S", "j", "1"}}},
+         {{"S", "k"}, {"S", "j"}}, {}, {{"S", "j", "1"}},
+         {Reads | ReadBack, "a file with a UTF-8 mark keeps its bytes that are not UTF-8 as they are (the face shows "
+                            "each as U+FFFD); the system reads each as U+FFFD"}},
         {"UTF-8 with mark, non-ASCII names", Utf8Marked("[Caf\xC3\xA9]\nn\xC3\xA9=1\n"),
-         {{"Caf\xE9", "n\xE9"}}, {"Caf\xE9"}, {{"Caf\xE9", "n\xE9", "2"}}},
+         {{"Caf\xC3\xA9", "n\xC3\xA9"}}, {"Caf\xC3\xA9"}, {{"Caf\xC3\xA9", "n\xC3\xA9", "2"}}},
         {"code page bytes, with and without a meaning", "[S]\nk=caf\xE9 \x81\x8D\x90\n\xC9t\xE9=1\n",
-         {{"S", "k"}, {"S", "\xC9t\xE9"}, {"S", "\xE9t\xE9"}}, {"S"}, {{"S", "n\xE9", "x\xE9\x81y"}}},
+         {{"S", "k"}, {"S", "\xC3\x89t\xC3\xA9"}, {"S", "\xC3\xA9t\xC3\xA9"}}, {"S"}, {{"S", "n\xC3\xA9", "x\xC3\xA9\xC2\x81y"}},
+         writtenAsUtf8},
 
         // ---- NUL bytes -----------------------------------------------------------------------
         {"NULs after the last value", Bytes("[QuilletBar]\r\nnumSearches=12\0\0\0\0", 33),
@@ -290,8 +297,8 @@ std::vector<Row> Rows() {
         {"blanks inside the brackets", "[\f S\x1A]\nk=1\n[\vT\t]\nj=2\n", {{"S", "k"}, {"T", "j"}}, {},
          {{"S", "k", "2"}}},
         {"Ctrl-Z around a header", "\x1A[S]\x1A\nk=v\x1A\x1A\n", {{"S", "k"}}, {"S"}, {{"S", "k", "w"}}},
-        {"no-break space is no blank", "[S]\n\xA0k\xA0=\xA0v\xA0\nk=1\n", {{"S", "k"}, {"S", "\xA0k\xA0"}}, {"S"},
-         {{"S", "k", "2"}}},
+        {"no-break space is no blank", "[S]\n\xA0k\xA0=\xA0v\xA0\nk=1\n", {{"S", "k"}, {"S", "\xC2\xA0k\xC2\xA0"}}, {"S"},
+         {{"S", "k", "2"}}, writtenAsUtf8},
         {"tab inside a name", "[S]\nk\tx = 1\n", {{"S", "k\tx"}, {"S", "k"}}, {"S"}, {}},
 
         // ---- section names -------------------------------------------------------------------

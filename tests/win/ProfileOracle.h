@@ -1,5 +1,5 @@
 #pragma once
-// The system's own profile functions (Wine's, under Wine), asked the way the bar's file class asks
+// The system's own profile functions (Wine's, under Wine), the W ones with the bar's UTF-8 texts, asked the way the bar's file class asks
 // them: the answers the bar's profile reader must give.
 #include <filesystem>
 #include <string>
@@ -7,15 +7,15 @@
 
 namespace quillet::test::oracle {
 
-// GetPrivateProfileStringA with a 2,048-character buffer; `def` when the key is missing.
+// GetPrivateProfileStringW with a 2,048-character buffer; `def` when the key is missing.
 std::string ReadString(const std::filesystem::path& file, const std::string& section, const std::string& key,
                        const std::string& def);
 
-// GetPrivateProfileStringA with no key and a 16,384-byte buffer, split as a key list is read from
+// GetPrivateProfileStringW with no key and a 16,384-byte buffer, split as a key list is read from
 // it: names up to the first empty one.
 std::vector<std::string> ReadSectionKeys(const std::filesystem::path& file, const std::string& section);
 
-// WritePrivateProfileStringA; false when it fails.
+// WritePrivateProfileStringW; false when it fails.
 bool WriteString(const std::filesystem::path& file, const std::string& section, const std::string& key,
                  const std::string& value);
 

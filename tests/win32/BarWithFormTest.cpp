@@ -83,6 +83,28 @@ TEST_F(BarWithForm, ATypedLetterReplacesTheWelcomeAndStopsTheTicker) {
     EXPECT_FALSE(bar.Timer1().Enabled());
 }
 
+// Letters of any script count as typed, whether a key gave them or an input method committed them.
+TEST_F(BarWithForm, ALetterOfAnyScriptStopsTheTicker) {
+    const struct {
+        const char* label;
+        UINT message;
+        wchar_t letter;
+        const char* text;
+    } rows[] = {
+        {"a key's Cyrillic letter", WM_CHAR, L'\u0436', "\xD0\xB6"},
+        {"an input method's character", WM_IME_CHAR, L'\u65E5', "\xE6\x97\xA5"},
+    };
+    for (const auto& row : rows) {
+        bar.edtSearch().SetText("");
+        bar.Timer1().SetEnabled(true); // the welcome ticker, as at the start
+
+        PostMessageW(bar.edtSearch().window(), row.message, row.letter, 1);
+        Drain();
+        EXPECT_FALSE(bar.Timer1().Enabled()) << row.label;
+        EXPECT_NE(bar.edtSearch().Text().find(row.text), std::string::npos) << row.label << ": " << bar.edtSearch().Text();
+    }
+}
+
 TEST_F(BarWithForm, EscHidesWithoutStoppingTheTickerAndTheHotkeyBringsTheClipboard) {
     Char(27);
     Drain();

@@ -107,6 +107,7 @@ TEST(WinClipboard, GivesUpWhileAnotherProgramHoldsTheClipboard) {
     // Once it is free again, the next summon reads it.
     std::string afterwards;
     for (int tries = 0; tries < 100 && afterwards.empty(); ++tries) {
+        Sleep(20); // the given-up read may still be waiting for the clipboard
         clipboard.Ask();
         afterwards = clipboard.Text();
     }

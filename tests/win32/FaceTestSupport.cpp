@@ -60,7 +60,7 @@ bool PumpWith(const std::function<void(MSG&)>& process, const std::function<bool
         if (GetTickCount64() >= end) return done();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         MSG msg;
-        while (!done() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) process(msg);
+        while (!done() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) process(msg);
     }
     return true;
 }

@@ -132,7 +132,12 @@ void WinBar::ProcessMessage(MSG& message) {
         switch (RouteBarKey(*events_, message.message, wParam, shift, inBox)) {
         case KeyOutcome::Consumed: return;
         case KeyOutcome::Close: Close(); return;
-        case KeyOutcome::PassOn: message.wParam = wParam; break;
+        case KeyOutcome::PassOn:
+            message.wParam = wParam;
+            // The box takes a committed character as a typed one; not every edit control
+            // inserts WM_IME_CHAR itself.
+            if (message.message == WM_IME_CHAR) message.message = WM_CHAR;
+            break;
         case KeyOutcome::NotAKey: break;
         }
     }

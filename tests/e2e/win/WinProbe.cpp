@@ -12,17 +12,17 @@
 
 namespace {
 
-// Texts are in the system code page: bytes above 127 go out as \u00XX, so the reader gets the
-// bytes back by encoding to Latin-1.
-std::string Json(const std::string& text) {
+// Texts are read as UTF-16 and go out as ASCII JSON: every other unit as \uXXXX (a surrogate
+// pair as two, which JSON readers join).
+std::string Json(const std::wstring& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
+    for (const wchar_t c : text) {
+        if (c == L'"' || c == L'\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20 || c > 0x7e) {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
             out += escaped;
         } else {
             out += static_cast<char>(c);
@@ -36,27 +36,27 @@ std::string Handle(HWND window) {
 }
 
 // A control's text is its program's answer to WM_GETTEXT; a hung program must not hang the probe.
-std::string ControlText(HWND window) {
+std::wstring ControlText(HWND window) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) return {};
-    std::vector<char> buffer(length + 1, '\0');
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) return {};
+    std::vector<wchar_t> buffer(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
                              SMTO_ABORTIFHUNG, 1000, &copied))
         return {};
-    return std::string(buffer.data(), copied < buffer.size() ? copied : 0);
+    return std::wstring(buffer.data(), copied < buffer.size() ? copied : 0);
 }
 
 // A top-level window's caption, as the system keeps it: no message to its program.
-std::string CaptionOf(HWND window) {
-    char caption[1024] = {};
-    const int length = GetWindowTextA(window, caption, sizeof caption);
-    return std::string(caption, length > 0 ? static_cast<std::size_t>(length) : 0);
+std::wstring CaptionOf(HWND window) {
+    wchar_t caption[1024] = {};
+    const int length = GetWindowTextW(window, caption, 1024);
+    return std::wstring(caption, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-std::string ClassOf(HWND window) {
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
     return name;
 }
 

@@ -1,7 +1,10 @@
 """Searches from the hotkey: the other program has the focus, the hotkey brings the bar up, the
 query typed goes to the browser on Enter; Shift+Enter opens the text as an address."""
 
-from harness import google, parse_profile
+import sys
+import time
+
+from harness import encode_query, google, parse_profile
 from wine_harness import WineTestCase
 
 # (label, text typed, the address the browser gets). Wine's shell puts a final "/" after a bare
@@ -49,3 +52,24 @@ class WinSearchTest(WineTestCase):
                 other.activate()
                 bar.summon()
                 self.assertEqual([[expected]], bar.search(text, shift=True))
+
+    def test_any_script_reaches_the_engine_as_utf8(self):
+        started = time.monotonic()
+        bar = self.start_bar()
+        other = self.desktop.open_window("Editor")
+
+        # Letters no ANSI code page holds all of: typed, they reach the engine as UTF-8.
+        query = "caf\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430 \u65e5\u672c"
+        bar.summon()
+        self.assertEqual([[google("caf%C3%A9%20%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0%20%E6%97%A5%E6%9C%AC")]],
+                         bar.search(query))
+        self.assertEqual(google(encode_query(query)), google("caf%C3%A9%20%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0%20%E6%97%A5%E6%9C%AC"))
+
+        # Clipboard text in such letters fills the box as it is.
+        self.desktop.set_clipboard("  \u041f\u0440\u0438\u0432\u0435\u0442 \u4e16\u754c \U0001F600\n")
+        other.activate()
+        bar.summon()
+        bar.wait_text("\u041f\u0440\u0438\u0432\u0435\u0442 \u4e16\u754c \U0001F600")
+        self.assertEqual([[google(encode_query("\u041f\u0440\u0438\u0432\u0435\u0442 \u4e16\u754c \U0001F600"))]],
+                         bar.search(""))
+        print(f"\n  any-script searches took {time.monotonic() - started:.1f} s", file=sys.stderr)

@@ -184,9 +184,11 @@ _CREATE_PROCESS = re.compile(r'CreateProcessInternalW app (L"(?:[^"\\]|\\.)*"|\(
 
 
 def _wine_string(text):
+    # Wine's trace writes a character outside ASCII as a backslash and four hex digits.
     if text == "(null)":
         return None
-    return re.sub(r"\\(.)", r"\1", text[2:-1])
+    return re.sub(r"\\([0-9a-fA-F]{4}|x[0-9a-fA-F]{2}|.)",
+                  lambda m: chr(int(m.group(1).lstrip("x"), 16)) if len(m.group(1)) > 1 else m.group(1), text[2:-1])
 
 
 def started_by(log_path):
