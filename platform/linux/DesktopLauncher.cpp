@@ -102,7 +102,7 @@ QDBusConnection DesktopLauncher::SessionBusWithin(int timeoutMs, const BusFactor
 }
 
 void DesktopLauncher::OpenTarget(const std::string& target) {
-    if (const auto address = AddressToOpen(target)) spawn_(UrlOpener, {QString::fromLocal8Bit(*address)});
+    if (const auto address = AddressToOpen(target)) spawn_(UrlOpener, {QString::fromUtf8(*address)});
 }
 
 void DesktopLauncher::OpenPage(const std::string& address) {

@@ -101,7 +101,7 @@ void QtBarWindow::Hide()
 
 void QtBarWindow::SetCaption(const std::string& caption)
 {
-    setWindowTitle(FromLocal(caption));
+    setWindowTitle(FromUtf8Text(caption));
 }
 
 void QtBarWindow::Restore()

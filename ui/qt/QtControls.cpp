@@ -26,12 +26,12 @@ QtSearchBox::QtSearchBox(QWidget* parent) : QLineEdit(parent) {}
 
 std::string QtSearchBox::Text() const
 {
-    return ToLocal(text());
+    return ToUtf8Text(text());
 }
 
 void QtSearchBox::SetText(const std::string& text)
 {
-    setText(FromLocal(text));
+    setText(FromUtf8Text(text));
 }
 
 void QtSearchBox::SelectAll()
@@ -88,14 +88,14 @@ QAction* QtPopupMenu::Make(const MenuItemFields& fields, Item item)
         action = new QAction(this);
         action->setSeparator(true);
     } else {
-        action = new QAction(EngineIcon(fields.imageIndex), FromLocal(fields.caption), this);
+        action = new QAction(EngineIcon(fields.imageIndex), FromUtf8Text(fields.caption), this);
     }
-    action->setObjectName(FromLocal(fields.name));
+    action->setObjectName(FromUtf8Text(fields.name));
     if (fields.imageIndex >= 0) {
         action->setData(fields.imageIndex);
         action->setIconVisibleInMenu(true);
     }
-    action->setProperty(HintProperty, FromLocal(fields.hint));
+    action->setProperty(HintProperty, FromUtf8Text(fields.hint));
     action->setProperty(ItemProperty, item);
     action->setVisible(fields.visible);
     connect(action, &QAction::triggered, this, [this, item] {
@@ -162,13 +162,13 @@ bool QtPopupMenu::Visible(Item item) const
 std::string QtPopupMenu::Caption(Item item) const
 {
     const QAction* action = Action(item);
-    return action == nullptr ? std::string() : ToLocal(action->text());
+    return action == nullptr ? std::string() : ToUtf8Text(action->text());
 }
 
 std::string QtPopupMenu::Hint(Item item) const
 {
     const QAction* action = Action(item);
-    return action == nullptr ? std::string() : ToLocal(action->property(HintProperty).toString());
+    return action == nullptr ? std::string() : ToUtf8Text(action->property(HintProperty).toString());
 }
 
 int QtPopupMenu::ImageIndex(Item item) const
@@ -183,7 +183,7 @@ int QtPopupMenu::ImageIndex(Item item) const
 std::string QtPopupMenu::Name(Item item) const
 {
     const QAction* action = Action(item);
-    return action == nullptr ? std::string() : ToLocal(action->objectName());
+    return action == nullptr ? std::string() : ToUtf8Text(action->objectName());
 }
 
 // ---- Message boxes ---------------------------------------------------------------------------
@@ -200,7 +200,7 @@ BoxResult QtMessageBoxes::Show(const std::string& text, const std::string& capti
     }
     const QMessageBox::StandardButtons shownButtons =
         buttons == BoxButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok;
-    QMessageBox box(shownIcon, FromLocal(caption), FromLocal(text), shownButtons);
+    QMessageBox box(shownIcon, FromUtf8Text(caption), FromUtf8Text(text), shownButtons);
     // The bar stays on top of everything; a box it raises must not hide behind it.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     return ExecActivated(box) == QMessageBox::Ok ? BoxResult::Ok : BoxResult::Cancel;
@@ -234,7 +234,7 @@ std::string QtClipboardSource::Text()
     // Never half a character where the box ends.
     if (length > 0 && first + length < text.size() && text.at(first + length - 1).isHighSurrogate())
         --length;
-    return ToLocal(text.mid(first, length));
+    return ToUtf8Text(text.mid(first, length));
 }
 
 // ---- Dialog controls -------------------------------------------------------------------------
@@ -292,7 +292,7 @@ void QtComboBox::SetItems(const std::vector<std::string>& items)
 {
     clear();
     for (const std::string& item : items)
-        addItem(FromLocal(item));
+        addItem(FromUtf8Text(item));
     setCurrentIndex(-1);
 }
 
@@ -308,19 +308,19 @@ void QtComboBox::SetItemIndex(int index)
 
 std::string QtComboBox::Text() const
 {
-    return ToLocal(currentText());
+    return ToUtf8Text(currentText());
 }
 
 QtLabel::QtLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
 
 std::string QtLabel::Text() const
 {
-    return ToLocal(text());
+    return ToUtf8Text(text());
 }
 
 void QtLabel::SetText(const std::string& text)
 {
-    setText(FromLocal(text));
+    setText(FromUtf8Text(text));
     if (autoSize_)
         FitText();
 }

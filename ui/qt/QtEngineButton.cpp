@@ -35,9 +35,9 @@ QString PlainToolTip(const QString& hint)
 void QtEngineButton::SetHint(const std::string& hint)
 {
     hint_ = hint;
-    setToolTip(hint.empty() ? QString() : PlainToolTip(FromLocal(hint)));
+    setToolTip(hint.empty() ? QString() : PlainToolTip(FromUtf8Text(hint)));
     // A screen reader names the button by what its tooltip says.
-    setAccessibleName(FromLocal(hint));
+    setAccessibleName(FromUtf8Text(hint));
 }
 
 void QtEngineButton::setDropdownMenu(QMenu* menu)

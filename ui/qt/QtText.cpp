@@ -5,14 +5,14 @@
 
 namespace quillet {
 
-QString FromLocal(const std::string& bytes)
+QString FromUtf8Text(const std::string& bytes)
 {
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-std::string ToLocal(const QString& text)
+std::string ToUtf8Text(const QString& text)
 {
-    return text.toLocal8Bit().toStdString();
+    return text.toUtf8().toStdString();
 }
 
 QFont UiFont(const QString& family, int pointSize)

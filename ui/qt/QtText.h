@@ -1,6 +1,6 @@
 #pragma once
-// What the Qt face does at its edge: texts between Qt and the forms (bytes in the locale's code
-// page), fonts, and running a dialog modally with the focus.
+// What the Qt face does at its edge: texts between Qt and the forms (UTF-8 whatever the locale),
+// fonts, and running a dialog modally with the focus.
 #include <QDialog>
 #include <QFont>
 #include <QString>
@@ -9,8 +9,8 @@
 
 namespace quillet {
 
-QString FromLocal(const std::string& bytes);
-std::string ToLocal(const QString& text);
+QString FromUtf8Text(const std::string& bytes);
+std::string ToUtf8Text(const QString& text);
 
 // The named face at `pointSize`, or the platform's default sans-serif at the same size when
 // the face is not installed.

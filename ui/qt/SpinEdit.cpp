@@ -32,7 +32,7 @@ void SpinEdit::setValue(int value)
 
 std::string SpinEdit::Text() const
 {
-    return text().toLocal8Bit().toStdString();
+    return text().toUtf8().toStdString();
 }
 
 int SpinEdit::value() const

@@ -3,10 +3,16 @@
 // title, class, process, state, geometry and child controls (their texts included).
 //
 //   quillet_e2e_win_probe.exe
+//
+// With --commit, posts text to a window as an input method commits it (WM_IME_CHAR, one UTF-16
+// unit each, given in hex): letters that no key of the test's keyboard makes.
+//
+//   quillet_e2e_win_probe.exe --commit <hwnd> <unit>...
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,7 +110,15 @@ BOOL CALLBACK Collect(HWND window, LPARAM list) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--commit") {
+        const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
+        for (int i = 3; i < argc; ++i) {
+            const auto unit = static_cast<WPARAM>(std::strtoul(argv[i], nullptr, 16));
+            if (!PostMessageW(window, WM_IME_CHAR, unit, 1)) return 1;
+        }
+        return 0;
+    }
     std::vector<HWND> windows;
     EnumWindows(Collect, reinterpret_cast<LPARAM>(&windows));
     const HWND foreground = GetForegroundWindow();

@@ -67,7 +67,7 @@ class WinRevealTest(WineTestCase):
         bar = self.start_bar(trace_starts=True)
         self.desktop.open_window()
         bar.summon()
-        self.desktop.type(file_text)
+        bar.commit(file_text)
         bar.wait_text(file_text)
         self.desktop.key("Return")
 

@@ -61,9 +61,10 @@ class WinSearchTest(WineTestCase):
         # Letters no ANSI code page holds all of: typed, they reach the engine as UTF-8.
         query = "caf\u00e9 \u041c\u043e\u0441\u043a\u0432\u0430 \u65e5\u672c"
         bar.summon()
+        bar.commit(query)
+        bar.wait_text(query, "the welcome replaced by the committed text")
         self.assertEqual([[google("caf%C3%A9%20%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0%20%E6%97%A5%E6%9C%AC")]],
-                         bar.search(query))
-        self.assertEqual(google(encode_query(query)), google("caf%C3%A9%20%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0%20%E6%97%A5%E6%9C%AC"))
+                         bar.search(""))
 
         # Clipboard text in such letters fills the box as it is.
         self.desktop.set_clipboard("  \u041f\u0440\u0438\u0432\u0435\u0442 \u4e16\u754c \U0001F600\n")

@@ -141,6 +141,16 @@ class WineDesktop(harness.Desktop):
                 raise AssertionError(f"the probe failed ({status}): {err.read().decode(errors='replace').strip()}")
             return json.loads(out.read().decode("ascii"))
 
+    def commit_text(self, hwnd, text):
+        """Posts `text` to the window `hwnd` as an input method commits it."""
+        units = text.encode("utf-16-le")
+        args = [f"{units[i] | units[i + 1] << 8:x}" for i in range(0, len(units), 2)]
+        status = subprocess.call([WINE, PROBE, "--commit", str(hwnd), *args], env=self.env, cwd=self.path("cwd"),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 timeout=harness.WAIT)
+        if status != 0:
+            raise AssertionError(f"the probe could not post the text ({status})")
+
     def windows(self, title_re, visible=None):
         """The top-level windows whose title matches, as the probe describes them."""
         pattern = re.compile(title_re) if isinstance(title_re, str) else title_re
@@ -348,6 +358,11 @@ class WinBar:
 
     def text(self):
         return self.edit()["text"]
+
+    def commit(self, text):
+        """Text an input method commits into the box: how letters no key of the test keyboard
+        makes are entered (xdotool's remapped keys do not reach Wine's keyboard layout)."""
+        self.desktop.commit_text(self.edit()["hwnd"], text)
 
     def wait_text(self, expected, what=None):
         """Waits until the search box shows `expected` (keys reach the program in their own time)."""
