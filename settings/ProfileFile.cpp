@@ -356,7 +356,12 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
     const std::optional<std::string_view> raw = FindValue(AskedName(section), AskedName(key));
     if (!raw) return def;
     std::string value(Unquote(*raw));
-    if (value.size() > ProfileValueLimit) value.resize(ProfileValueLimit);
+    if (value.size() > ProfileValueLimit) {
+        // Never half a letter: the cut goes before a character that does not fit whole.
+        std::size_t end = ProfileValueLimit;
+        while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+        value.resize(end);
+    }
     return value;
 }
 

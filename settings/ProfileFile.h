@@ -30,7 +30,7 @@
 
 namespace quillet {
 
-inline constexpr std::size_t ProfileValueLimit = 2047;
+inline constexpr std::size_t ProfileValueLimit = 2047; // bytes of UTF-8, never half a character
 inline constexpr std::size_t SectionKeysLimit = 16384;
 
 class ProfileFile {

@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"no final line end", "[S]\nk=v", "S", "k", "v"},
         StringCase{"value cut at 2047", "[S]\nk=" + Long3000 + "\n", "S", "k", std::string(2047, 'v')},
         StringCase{"quotes go before the cut", "[S]\nk=\"" + Long3000 + "\"\n", "S", "k", std::string(2047, 'v')},
+        StringCase{"never cut inside a letter", "[S]\nk=" + std::string(2046, 'v') + "\xD0\x96\n", "S", "k",
+                   std::string(2046, 'v')},
         StringCase{"exactly 2047 kept", "[S]\nk=" + std::string(2047, 'w') + "\n", "S", "k",
                    std::string(2047, 'w')},
         StringCase{"UTF-8 kept", "[S]\nk=caf\xC3\xA9 \xE6\x97\xA5\n", "S", "k", "caf\xC3\xA9 \xE6\x97\xA5"},
