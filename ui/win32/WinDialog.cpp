@@ -1,12 +1,14 @@
 #include "ui/win32/WinDialog.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/DialogFit.h"
 #include "ui/win32/Dpi.h"
 #include "ui/win32/Pictures.h"
@@ -148,6 +150,10 @@ void WinDialog::CreateControls() {
                                        nullptr);
         if (!entry.window) continue;
         const std::string name(design.name);
+        if (const std::string_view spoken = layout::SpokenNameOf(design.name); !spoken.empty())
+            SetAccessibleName(entry.window, Utf16FromUtf8(spoken), design.kind == Kind::ImageButton ? ROLE_SYSTEM_LINK : 0);
+        else if (design.kind == Kind::LinkLabel)
+            SetAccessibleName(entry.window, Utf16FromUtf8(design.caption), ROLE_SYSTEM_LINK);
         switch (design.kind) {
         case Kind::CheckBox: checkBoxes_.emplace(name, std::make_unique<WinCheckBox>(entry.window)); break;
         case Kind::ComboBox: comboBoxes_.emplace(name, std::make_unique<WinComboBox>(entry.window)); break;
