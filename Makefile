@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots bench windows dist-win
+.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots screenshots-win bench windows dist-win
 
 deps:
 	@bash tools/install-deps.sh
@@ -73,6 +73,14 @@ uninstall:
 # The README's pictures of the bar and its engine menu, made on a private Xvfb.
 screenshots: build
 	bash tools/screenshots.sh build/dev/bin/quillet docs/screenshots
+
+# The same of quillet.exe under Wine, with Wine's own fonts.
+screenshots-win: windows
+	cmake --build --preset win-cross -j $(JOBS) --target quillet_e2e_win_window quillet_e2e_win_probe
+	python3 tools/screenshots-win.py --exe build/win-cross/bin/quillet.exe \
+	  --window build/win-cross/tests/e2e/win/quillet_e2e_win_window.exe \
+	  --probe build/win-cross/tests/e2e/win/quillet_e2e_win_probe.exe \
+	  --prefix build/win-cross/wine/e2e-prefix docs/screenshots
 
 # Start-up, summon, typing, dispatch, memory and idle cost of the bar beside its peers, and the
 # core benchmarks, from the release build on a private Xvfb (bench/README.md). A few minutes.

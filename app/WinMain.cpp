@@ -2,6 +2,7 @@
 // the message loop, and the orderly end.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <memory>
 
@@ -25,6 +26,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         instance.SendActivation();
         return 0;
     }
+
+    // A screen reader's question about a control is answered with a COM object.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    struct ComEnd {
+        bool started;
+        ~ComEnd() { if (started) CoUninitialize(); }
+    } comEnd{SUCCEEDED(com)};
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

@@ -111,4 +111,28 @@ inline constexpr std::array AboutControls{
     Control{"btnOK", Kind::Button, "", "OK", 112, 153, 75, 25, Default},
 };
 
+// ---- Names for screen readers --------------------------------------------------------------------
+
+// What a screen reader calls the controls that show no caption of their own.
+struct SpokenName {
+    std::string_view control;
+    std::string_view name;
+};
+
+inline constexpr std::array SpokenNames{
+    SpokenName{"edtSearch", "Search"},
+    SpokenName{"cboKey", "Key"},
+    SpokenName{"spinTimePerSearch", "seconds saved per search"},
+    SpokenName{"Image3", "Donate"},
+};
+
+// Empty when the control speaks its caption.
+constexpr std::string_view SpokenNameOf(std::string_view control)
+{
+    for (const SpokenName& entry : SpokenNames)
+        if (entry.control == control)
+            return entry.name;
+    return {};
+}
+
 } // namespace quillet::layout

@@ -118,6 +118,8 @@ void TfrmMain::FormCreate()
 
     ApplyHotkey();
     services_.hotkey.SetActive(true);
+    if (!services_.hotkey.IsRegistered(0))
+        OnHotkeyRefused();
 
     c_.window.SetCaption(BarCaption());
 
@@ -318,6 +320,24 @@ void TfrmMain::ApplyHotkey()
     hotkey.SetActive(true);
 }
 
+void TfrmMain::OnHotkeyRefused()
+{
+    hotkeyRefused_ = true;
+    // A refusal that arrives while the step naming the hotkey is shown corrects it in place.
+    if (tickerRunning() && tickerStep_ == 1) {
+        c_.edtSearch.SetText(HotkeyStepText());
+        c_.edtSearch.SelectAll();
+    }
+}
+
+std::string TfrmMain::HotkeyStepText() const
+{
+    if (hotkeyRefused_)
+        return "Your hotkey " + HotkeyCaption(Settings_) +
+               " is taken by another program: press F1, Options to choose another.";
+    return "Your hotkey is: " + HotkeyCaption(Settings_);
+}
+
 void TfrmMain::syshotHotKey(SysHotKey*, int)
 {
     StopTicker();
@@ -416,14 +436,15 @@ void TfrmMain::Help1Click()
 void TfrmMain::Options1Click()
 {
     const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
-    TfrmOptions dialog(face->Controls(), OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes,
-                                                        services_.appDir,
-                                                        services_.dateFormat.separator()});
+    TfrmOptions dialog(face->Controls(),
+                       OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.appDir,
+                                      services_.dateFormat.separator(), hotkeyRefused_});
     if (face->ShowModal(dialog) != ModalResult::Ok)
         return;
 
     ApplyHotkey();
-    if (!services_.hotkey.IsRegistered(0)) {
+    hotkeyRefused_ = !services_.hotkey.IsRegistered(0);
+    if (hotkeyRefused_) {
         AppMessageBox(c_.boxes,
                       "The hotkey " +
                           HotkeyText(Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win,
@@ -471,7 +492,7 @@ void TfrmMain::Timer1Timer()
     std::string text;
     switch (tickerStep_) {
     case -1: text = "Welcome to Quillet! Enter a query at any time."; break;
-    case 0: text = "Your hotkey is: " + HotkeyCaption(Settings_); break;
+    case 0: text = HotkeyStepText(); break;
     case 1: text = "Hit F1 to change search engines or access menu."; break;
     case 2: text = "Quillet has saved you " + FormatDuration(Settings_.totalSecsSaved); break;
     case 3:

@@ -66,6 +66,11 @@ public:
     // Hotkey.
     void ApplyHotkey();
     void syshotHotKey(SysHotKey* sender, int index);
+    // The hotkey could not be had: the system refused its registration, or a desktop service
+    // refused to bind it (it may answer later). Told without a box: the welcome step names it as
+    // taken and the Options dialog shows it, until a combination chosen there is registered.
+    void OnHotkeyRefused();
+    bool hotkeyRefused() const { return hotkeyRefused_; }
 
     // Engine menu.
     void LoadCustomEngines();
@@ -102,6 +107,7 @@ private:
     void DispatchQuery(ShiftState shift);
     void ShowEngine(EngineIndex index, const std::string& hint);
     std::string BarCaption() const;
+    std::string HotkeyStepText() const;
     // Throws AppError when settings.ini cannot be written.
     void SaveSettingsFile();
     // After a counted search: the counters and the history on disk at once (a crash or a lost
@@ -118,6 +124,7 @@ private:
     bool desktopSearchInstalled_ = false;
     bool historyLoaded_ = true;
     bool destroyed_ = false;
+    bool hotkeyRefused_ = false;
     int tickerStep_ = -1;
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's pictures of the bar: the bar with a query typed in, and its open engine
-# menu. The bar runs from a temporary folder with the example engines.ini, on a private Xvfb with
-# the openbox window manager, so the pictures look the same on every machine.
+# Makes the README's pictures of the bar: the bar with a query typed in, its open engine menu,
+# Options and About. The bar runs from a temporary folder with the example engines.ini, on a
+# private Xvfb with the openbox window manager, so the pictures look the same on every machine.
 #   screenshots.sh <path-to-quillet> <output folder>
 set -euo pipefail
 
@@ -107,3 +107,18 @@ done
 sleep 1
 shoot "$out/engine-menu.png" "$wid" "$menu"
 xdotool key Escape
+
+# The dialogs, opened from the menu by their accelerators, each closed with Esc.
+for dialog in "o Options options" "a About about"; do
+  read -r key caption file <<<"$dialog"
+  sleep 0.5
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  xdotool key F1
+  sleep 0.5
+  xdotool key "$key"
+  found="$(timeout 20 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1)" \
+    || { echo "screenshots: the $caption dialog did not open" >&2; exit 1; }
+  sleep 1
+  shoot "$out/$file.png" "$found"
+  xdotool key Escape
+done

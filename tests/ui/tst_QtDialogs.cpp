@@ -89,6 +89,13 @@ void DialogsTest::optionsLayoutAndPlace()
         QCOMPARE(d.pos(), QPoint(787, 260));
     else
         QVERIFY(screen.contains(QRect(d.pos(), d.size())));
+    // A longer line (a taken hotkey) stays whole: its group and the dialog widen round it.
+    d.lblHotkey->SetText("Ctrl + Alt + Shift + Win + W (taken by another program)");
+    QWidget* group = d.lblHotkey->parentWidget();
+    QVERIFY(d.lblHotkey->x() + d.lblHotkey->width() <= group->width());
+    QVERIFY(group->x() + group->width() <= d.width());
+    QVERIFY(d.lblHotkey->width() >= d.lblHotkey->sizeHint().width());
+    d.lblHotkey->SetText("Win + S");
 }
 
 void DialogsTest::optionsClicksReachTheForm()

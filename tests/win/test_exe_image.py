@@ -24,7 +24,7 @@ VERSION = None
 WINDOWS_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll", "advapi32.dll",
     "ole32.dll", "oleaut32.dll", "comdlg32.dll", "shlwapi.dll", "uxtheme.dll", "version.dll",
-    "imm32.dll", "msvcrt.dll", "ucrtbase.dll",
+    "imm32.dll", "oleacc.dll", "msvcrt.dll", "ucrtbase.dll",
 }
 # The universal C runtime's API sets (api-ms-win-crt-*.dll) are Windows' own too.
 API_SET = re.compile(r"^api-ms-win-[a-z0-9-]+\.dll$")

@@ -81,10 +81,11 @@ TEST_F(OptionsDialog, HasEveryControlOfTheDesignWithItsCaptionPlaceAndSize) {
     char caption[64] = {};
     GetWindowTextA(dialog.window(), caption, sizeof caption);
     EXPECT_STREQ(caption, "Options");
+    // The design's sizes are the least; a wider font grows them (see DialogDrawingTest).
     RECT client{};
     GetClientRect(dialog.window(), &client);
-    EXPECT_EQ(client.right, Scale(288, dpi));
-    EXPECT_EQ(client.bottom, Scale(421, dpi));
+    EXPECT_GE(client.right, Scale(288, dpi));
+    EXPECT_GE(client.bottom, Scale(421, dpi));
 
     for (const layout::Control& design : layout::OptionsControls) {
         SCOPED_TRACE(std::string(design.name));
@@ -92,7 +93,8 @@ TEST_F(OptionsDialog, HasEveryControlOfTheDesignWithItsCaptionPlaceAndSize) {
         ASSERT_NE(control, nullptr);
         const POINT origin = DesignOrigin(layout::OptionsControls, design);
         const RECT bounds = test::BoundsInParent(control);
-        EXPECT_EQ(bounds.left, Scale(origin.x, dpi));
+        // Only a control after one that grew on its row moves, and only to the right.
+        EXPECT_GE(bounds.left, Scale(origin.x, dpi));
         EXPECT_EQ(bounds.top, Scale(origin.y, dpi));
         if (design.kind == Kind::ComboBox || (design.style & layout::AutoSize)) continue;
         if (design.kind == Kind::SpinBox) {
@@ -101,9 +103,9 @@ TEST_F(OptionsDialog, HasEveryControlOfTheDesignWithItsCaptionPlaceAndSize) {
             GetWindowRect(dialog.SpinBoxNamed(design.name).upDown(), &arrows);
             EXPECT_EQ(bounds.right - bounds.left + arrows.right - arrows.left, Scale(design.width, dpi));
         } else {
-            EXPECT_EQ(bounds.right - bounds.left, Scale(design.width, dpi));
+            EXPECT_GE(bounds.right - bounds.left, Scale(design.width, dpi));
         }
-        EXPECT_EQ(bounds.bottom - bounds.top, Scale(design.height, dpi));
+        EXPECT_GE(bounds.bottom - bounds.top, Scale(design.height, dpi));
         char text[128] = {};
         GetWindowTextA(control, text, sizeof text);
         if (design.kind != Kind::SpinBox) {
@@ -429,8 +431,8 @@ TEST_F(AboutDialog, HasItsHeaderLinksAndNoCloseButton) {
     EXPECT_FALSE(GetWindowLongPtrA(dialog.window(), GWL_STYLE) & WS_SYSMENU);
     RECT client{};
     GetClientRect(dialog.window(), &client);
-    EXPECT_EQ(client.right, Scale(307, dialog.dpi()));
-    EXPECT_EQ(client.bottom, Scale(187, dialog.dpi()));
+    EXPECT_GE(client.right, Scale(307, dialog.dpi()));
+    EXPECT_GE(client.bottom, Scale(187, dialog.dpi()));
 
     WinLabel& version = dialog.LabelNamed("lblAppVersion");
     version.SetText("Quillet 1.3");

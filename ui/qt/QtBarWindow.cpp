@@ -42,7 +42,7 @@ QtBarWindow::QtBarWindow(ClipboardReader& clipboardReader, QWidget* parent)
             edtSearch->setObjectName(name);
             edtSearch->setGeometry(Geometry(control));
             edtSearch->setMaxLength(SearchBoxMaxLength);
-            edtSearch->setAccessibleName(QStringLiteral("Search"));
+            edtSearch->setAccessibleName(QString::fromUtf8(layout::SpokenNameOf("edtSearch").data(), static_cast<qsizetype>(layout::SpokenNameOf("edtSearch").size())));
         }
     }
 

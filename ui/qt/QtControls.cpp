@@ -329,6 +329,20 @@ void QtLabel::FitText()
 {
     const QSize hint = sizeHint();
     resize(std::max(designWidth_, hint.width()), height() > 0 ? height() : hint.height());
+    // Its group and window widen so a longer text stays whole; they never narrow.
+    constexpr int Margin = 8;
+    QWidget* child = this;
+    for (QWidget* parent = parentWidget(); parent != nullptr; child = parent, parent = parent->parentWidget()) {
+        const int needed = child->x() + child->width() + Margin;
+        if (needed <= parent->width())
+            break;
+        if (parent->minimumWidth() == parent->maximumWidth())
+            parent->setFixedWidth(needed);
+        else
+            parent->resize(needed, parent->height());
+        if (parent->isWindow())
+            break;
+    }
 }
 
 } // namespace quillet

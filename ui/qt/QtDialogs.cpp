@@ -199,8 +199,10 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent)
     lnkClearHistory = Find<LinkLabel>("lnkClearHistory");
     lnkEditCustomEngines = Find<LinkLabel>("lnkEditCustomEngines");
     // Named as a person would say them, not after their group or their value.
-    cboKey->setAccessibleName(QStringLiteral("Key"));
-    spinTimePerSearch->setAccessibleName(QStringLiteral("seconds saved per search"));
+    for (QWidget* widget : {static_cast<QWidget*>(cboKey), static_cast<QWidget*>(spinTimePerSearch)}) {
+        const std::string_view name = layout::SpokenNameOf(widget->objectName().toStdString());
+        widget->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
     btnOK = Find<QPushButton>("btnOK");
     btnCancel = Find<QPushButton>("btnCancel");
     Find<QLabel>("Label2")->setBuddy(cboKey);
@@ -287,7 +289,8 @@ QtAboutDialog::QtAboutDialog(QWidget* parent)
     Label2 = Find<LinkLabel>("Label2");
     Image1 = Find<QLabel>("Image1");
     Image3 = Find<QToolButton>("Image3");
-    Image3->setAccessibleName(QStringLiteral("Donate"));
+    const std::string_view donate = layout::SpokenNameOf("Image3");
+    Image3->setAccessibleName(QString::fromUtf8(donate.data(), static_cast<qsizetype>(donate.size())));
     Image1->setAccessibleName(QString::fromLatin1(layout::AppTitle));
     btnOK = Find<QPushButton>("btnOK");
     // The dialog shows no tooltips.

@@ -32,9 +32,13 @@ int Scale(int value, UINT dpi) {
 }
 
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
+    return WindowSizeForClientPixels(Scale(clientWidth, dpi), Scale(clientHeight, dpi), style, exStyle, dpi);
+}
+
+SIZE WindowSizeForClientPixels(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
     using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     static const auto adjustForDpi = User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
-    RECT rect{0, 0, Scale(clientWidth, dpi), Scale(clientHeight, dpi)};
+    RECT rect{0, 0, clientWidth, clientHeight};
     if (!adjustForDpi || !adjustForDpi(&rect, style, FALSE, exStyle, dpi)) AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }

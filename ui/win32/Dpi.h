@@ -16,6 +16,8 @@ int Scale(int value, UINT dpi);
 
 // The outer size of a window whose client area is `clientWidth` x `clientHeight` at `dpi`.
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
+// The same for a client area already in pixels at `dpi`.
+SIZE WindowSizeForClientPixels(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
 
 // A font of `points` at `dpi`; the caller deletes it.
 HFONT CreateUiFont(std::string_view face, int points, UINT dpi, bool bold = false, bool underline = false);

@@ -1,11 +1,15 @@
 #include "ui/win32/WinDialog.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
+#include "ui/win32/AccessibleName.h"
+#include "ui/win32/DialogFit.h"
 #include "ui/win32/Dpi.h"
 #include "ui/win32/Pictures.h"
 
@@ -18,6 +22,9 @@ constexpr const wchar_t* DialogClass = L"QuilletDialog";
 constexpr int FirstControlId = 100;
 constexpr int ComboListHeight = 200;
 constexpr int LargePoints = 10;
+constexpr int RowGap = 4;       // between a grown control and the next on its row, at 96 DPI
+constexpr int GroupMargin = 8;  // inside a group's frame, right and bottom
+constexpr int ClientMargin = 8; // between the outermost controls and the dialog's edge
 const COLORREF PanelColour = RGB(103, 103, 103);
 
 std::string_view PictureOf(Kind kind) {
@@ -143,6 +150,10 @@ void WinDialog::CreateControls() {
                                        nullptr);
         if (!entry.window) continue;
         const std::string name(design.name);
+        if (const std::string_view spoken = layout::SpokenNameOf(design.name); !spoken.empty())
+            SetAccessibleName(entry.window, Utf16FromUtf8(spoken), design.kind == Kind::ImageButton ? ROLE_SYSTEM_LINK : 0);
+        else if (design.kind == Kind::LinkLabel)
+            SetAccessibleName(entry.window, Utf16FromUtf8(design.caption), ROLE_SYSTEM_LINK);
         switch (design.kind) {
         case Kind::CheckBox: checkBoxes_.emplace(name, std::make_unique<WinCheckBox>(entry.window)); break;
         case Kind::ComboBox: comboBoxes_.emplace(name, std::make_unique<WinComboBox>(entry.window)); break;
@@ -151,8 +162,10 @@ void WinDialog::CreateControls() {
             break;
         case Kind::Label:
         case Kind::LinkLabel:
-            labels_.emplace(name, std::make_unique<WinLabel>(entry.window, (design.style & layout::AutoSize) != 0));
+            labels_.emplace(name, std::make_unique<WinLabel>(entry.window, (design.style & layout::AutoSize) != 0))
+                .first->second->resized = [this] { FitContainers(); };
             break;
+        case Kind::Group: PaintGroupInside(entry.window); break;
         case Kind::Button:
             if (design.style & layout::Default) defaultId_ = entry.id;
             break;
@@ -198,19 +211,20 @@ void WinDialog::Layout(UINT dpi) {
     font_ = boldFont_ = largeBoldFont_ = linkFont_ = boldLinkFont_ = nullptr;
     MakeFonts();
 
-    const SIZE outer = WindowSizeForClient(form_.clientWidth, form_.clientHeight, style_, exStyle_, dpi_);
-    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
+    for (const Entry& entry : entries_) {
+        if (entry.window) SendMessageW(entry.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*entry.design)), FALSE);
+    }
+    PlaceControls();
     for (const Entry& entry : entries_) {
         if (!entry.window) continue;
-        RECT bounds = Scaled(entry);
+        RECT bounds = entry.placed;
         // A drop-down list's height includes its list.
         if (entry.design->kind == Kind::ComboBox) bounds.bottom += Scale(ComboListHeight, dpi_);
         MoveWindow(entry.window, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
-        SendMessageW(entry.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*entry.design)), TRUE);
     }
     for (const auto& [name, spin] : spinBoxes_) spin->AttachUpDown();
     for (const auto& [name, label] : labels_) label->FitToText();
+    FitContainers();
 
     for (const auto& [name, bitmap] : pictures_) {
         if (bitmap) DeleteObject(bitmap);
@@ -225,6 +239,66 @@ void WinDialog::Layout(UINT dpi) {
     for (HFONT font : oldFonts) {
         if (font) DeleteObject(font);
     }
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void WinDialog::PlaceControls() {
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+        Entry& entry = entries_[n];
+        const layout::Control& design = *entry.design;
+        entry.placed = Scaled(entry);
+        if (!entry.window) continue;
+        const bool wordWrap = (design.style & layout::WordWrap) != 0;
+        const SIZE need = TextNeed(entry.window, design.kind, FontFor(design), wordWrap,
+                                   entry.placed.right - entry.placed.left, dpi_);
+        entry.placed.right = std::max(entry.placed.right, entry.placed.left + need.cx);
+        entry.placed.bottom = std::max(entry.placed.bottom, entry.placed.top + need.cy);
+        for (std::size_t before = 0; before < n; ++before) {
+            const Entry& other = entries_[before];
+            if (!other.window || other.design->parent != design.parent || other.design->x >= design.x) continue;
+            const bool sameRow = other.placed.top < entry.placed.bottom && entry.placed.top < other.placed.bottom;
+            const bool grew = other.placed.right > Scaled(other).right;
+            const LONG clear = other.placed.right + Scale(RowGap, dpi_);
+            if (sameRow && grew && clear > entry.placed.left) OffsetRect(&entry.placed, clear - entry.placed.left, 0);
+        }
+    }
+}
+
+void WinDialog::FitContainers() {
+    if (!window_) return;
+    auto actual = [this](const Entry& entry) { return entry.window ? ControlBounds(entry.design->name) : entry.placed; };
+    for (Entry& group : entries_) {
+        if (group.design->kind != Kind::Group || !group.window) continue;
+        RECT bounds = group.placed;
+        for (const Entry& inner : entries_) {
+            if (inner.design->parent != group.design->name) continue;
+            const RECT r = actual(inner);
+            bounds.right = std::max(bounds.right, r.right + Scale(GroupMargin, dpi_));
+            bounds.bottom = std::max(bounds.bottom, r.bottom + Scale(GroupMargin, dpi_));
+        }
+        const RECT now = actual(group);
+        if (!EqualRect(&now, &bounds))
+            MoveWindow(group.window, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+    }
+    LONG width = Scale(form_.clientWidth, dpi_);
+    LONG height = Scale(form_.clientHeight, dpi_);
+    for (const Entry& entry : entries_) {
+        if (!entry.design->parent.empty() && entry.design->kind != Kind::Label && entry.design->kind != Kind::LinkLabel)
+            continue;
+        const RECT r = actual(entry);
+        // A panel across the whole design follows the dialog's width instead.
+        if (entry.design->kind == Kind::Panel && entry.design->width >= form_.clientWidth) continue;
+        width = std::max(width, r.right + Scale(entry.design->parent.empty() ? ClientMargin : GroupMargin + ClientMargin, dpi_));
+        height = std::max(height, r.bottom + Scale(ClientMargin, dpi_));
+    }
+    for (Entry& entry : entries_) {
+        if (entry.design->kind == Kind::Panel && entry.design->width >= form_.clientWidth) entry.placed.right = width;
+    }
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (client.right == width && client.bottom == height) return;
+    const SIZE outer = WindowSizeForClientPixels(width, height, style_, exStyle_, dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -368,7 +442,7 @@ void WinDialog::ProcessMessage(MSG& message) {
 
 void WinDialog::Paint(HDC dc) {
     for (const Entry& entry : entries_) {
-        const RECT bounds = Scaled(entry);
+        const RECT bounds = entry.placed;
         if (entry.design->kind == Kind::Panel) {
             FillRect(dc, &bounds, panelBrush_);
         } else if (entry.design->kind == Kind::Image) {
@@ -488,9 +562,9 @@ LRESULT WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DPICHANGED: {
         Layout(LOWORD(wParam));
+        // The place the system suggests; the size is the one laid out for the new fonts.
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     default:

@@ -70,12 +70,18 @@ private:
         HWND window = nullptr;
         int id = 0;
         POINT origin{}; // at 96 DPI, in the dialog's client area
+        RECT placed{};  // where it is laid out now, in pixels, before containers grow round it
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
     void Layout(UINT dpi);
+    // Each control at its design place and size, grown to its text in its font; a control
+    // pushed right when the one before it on its row grew into it.
+    void PlaceControls();
+    // Groups and the dialog grown round what they hold; never smaller than the design.
+    void FitContainers();
     void MakeFonts();
     void DropFonts();
     HFONT FontFor(const layout::Control& design) const;

@@ -86,6 +86,7 @@ void WinLabel::FitToText() {
     ReleaseDC(window_, dc);
     SetWindowPos(window_, nullptr, 0, 0, bounds.right, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, TRUE);
+    if (resized) resized();
 }
 
 std::optional<int> SpinNumber(std::string_view text) {

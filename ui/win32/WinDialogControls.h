@@ -3,6 +3,7 @@
 // labels included) and the numeric spin box (an edit with an up-down control).
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ public:
     // Sizes the label to its text now (after a change of font).
     void FitToText();
     HWND window() const { return window_; }
+    // After the label took a new size: its dialog grows round it.
+    std::function<void()> resized;
 
 private:
     HWND window_;

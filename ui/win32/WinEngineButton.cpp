@@ -1,5 +1,9 @@
 #include "ui/win32/WinEngineButton.h"
 
+#include <oleacc.h>
+
+#include "ui/win32/AccessibleName.h"
+
 #include <commctrl.h>
 
 #include "platform/win/Utf16.h"
@@ -70,8 +74,10 @@ void WinEngineButton::UpdatePicture() {
 
 void WinEngineButton::SetHint(const std::string& hint) {
     hint_ = hint;
-    if (!tooltip_) return;
     const std::wstring text = Utf16FromUtf8(hint_);
+    // A picture alone: a screen reader says its hint.
+    SetAccessibleName(window_, text, ROLE_SYSTEM_PUSHBUTTON);
+    if (!tooltip_) return;
     TTTOOLINFOW info = ToolInfo(GetParent(window_), window_, text.c_str());
     SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }

@@ -1,5 +1,8 @@
 #include "ui/win32/WinSearchBox.h"
 
+#include "forms/Layout.h"
+#include "ui/win32/AccessibleName.h"
+
 #include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 
@@ -31,6 +34,7 @@ WinSearchBox::WinSearchBox(HWND parent, RECT bounds, int id) {
     window_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
                               bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
+    SetAccessibleName(window_, Utf16FromUtf8(layout::SpokenNameOf("edtSearch")));
     if (window_) SendMessageW(window_, EM_LIMITTEXT, SearchBoxMaxLength, 0);
 }
 

@@ -3,7 +3,8 @@ close them."""
 
 from wine_harness import WineTestCase, wait_until
 
-# (menu accelerator, caption, screen position, client size, key that closes it)
+# (menu accelerator, caption, screen position, least client size, key that closes it); a font wider
+# than the design's grows the dialog.
 DIALOGS = [
     ("o", "Options", (787, 260), [288, 421], "Escape"),
     ("a", "About", (598, 303), [307, 187], "Escape"),
@@ -26,7 +27,8 @@ class WinDialogsTest(WineTestCase):
                                  "a new dialog each time, never two")
                 self.desktop.wait_foreground(dialog["hwnd"], f"the {caption} dialog")
                 self.assertEqual(position, tuple(dialog["rect"][:2]), f"{caption}: {dialog['rect']}")
-                self.assertEqual(size, dialog["client"], f"{caption} client area")
+                self.assertTrue(all(got >= least for got, least in zip(dialog["client"], size)),
+                                f"{caption} client area {dialog['client']}, at least {size}")
                 self.desktop.key(close_key)
                 wait_until(lambda: not self.desktop.windows(f"^{caption}$", visible=True), f"{caption} to close")
                 self.assertEqual(" Quillet (Win + S)", bar.title(), "nothing changed")
