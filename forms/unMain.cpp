@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/DesktopSearch.h"
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(BarControls controls, BarServices services)
     c_.Timer1.SetEnabled(true);
 
     services_.hotkey.OnHotKey = [this](SysHotKey* sender, int index) { syshotHotKey(sender, index); };
+    services_.hotkey.OnSettled = [this](SysHotKey*, int) { HotkeySettled(); };
 
     FormCreate();
 }
@@ -77,6 +79,7 @@ TfrmMain::~TfrmMain()
 {
     FormDestroy();
     services_.hotkey.OnHotKey = nullptr;
+    services_.hotkey.OnSettled = nullptr;
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------------------
@@ -304,7 +307,36 @@ void TfrmMain::SaveAfterSearch() noexcept
 
 std::string TfrmMain::BarCaption() const
 {
-    return std::string(layout::Bar.caption) + " " + HotkeyCaption(Settings_);
+    return std::string(layout::Bar.caption) + " " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0));
+}
+
+void TfrmMain::HotkeySettled()
+{
+    c_.window.SetCaption(BarCaption());
+    if (services_.hotkey.IsRegistered(0)) {
+        hotkeyAskedInOptions_ = false;
+        return;
+    }
+    // Refused by the desktop (or its dialog cancelled): told as a taken combination is.
+    if (std::exchange(hotkeyAskedInOptions_, false))
+        WarnHotkeyTaken();
+    else
+        HotkeyRefusedAtStart();
+}
+
+void TfrmMain::WarnHotkeyTaken()
+{
+    AppMessageBox(c_.boxes,
+                  "The hotkey " +
+                      HotkeyText(Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win, Settings_.hotkeyIndex) +
+                      " could not be registered: another program is probably using it. "
+                      "Choose another combination in Options.",
+                  layout::AppTitle, BoxIcon::Warning, BoxButtons::Ok);
+}
+
+void TfrmMain::HotkeyRefusedAtStart()
+{
+    // Told where a combination found taken at start is told.
 }
 
 void TfrmMain::ApplyHotkey()
@@ -422,15 +454,10 @@ void TfrmMain::Options1Click()
         return;
 
     ApplyHotkey();
-    if (!services_.hotkey.IsRegistered(0)) {
-        AppMessageBox(c_.boxes,
-                      "The hotkey " +
-                          HotkeyText(Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win,
-                                     Settings_.hotkeyIndex) +
-                          " could not be registered: another program is probably using it. "
-                          "Choose another combination in Options.",
-                      layout::AppTitle, BoxIcon::Warning, BoxButtons::Ok);
-    }
+    // A desktop that answers later says so through HotkeySettled, with the same warning.
+    hotkeyAskedInOptions_ = services_.hotkey.IsRegistered(0);
+    if (!hotkeyAskedInOptions_)
+        WarnHotkeyTaken();
     c_.window.SetCaption(BarCaption());
 
     const std::vector<PopupMenu::Item> items = c_.popMenu.Items();
@@ -470,7 +497,7 @@ void TfrmMain::Timer1Timer()
     std::string text;
     switch (tickerStep_) {
     case -1: text = "Welcome to Quillet! Enter a query at any time."; break;
-    case 0: text = "Your hotkey is: " + HotkeyCaption(Settings_); break;
+    case 0: text = "Your hotkey is: " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0)); break;
     case 1: text = "Hit F1 to change search engines or access menu."; break;
     case 2: text = "Quillet has saved you " + FormatDuration(Settings_.totalSecsSaved); break;
     case 3:

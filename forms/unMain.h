@@ -66,6 +66,8 @@ public:
     // Hotkey.
     void ApplyHotkey();
     void syshotHotKey(SysHotKey* sender, int index);
+    // The system answered later about the hotkey (a desktop portal): its grant or its refusal.
+    void HotkeySettled();
 
     // Engine menu.
     void LoadCustomEngines();
@@ -102,6 +104,10 @@ private:
     void DispatchQuery(ShiftState shift);
     void ShowEngine(EngineIndex index, const std::string& hint);
     std::string BarCaption() const;
+    // The warning after Options when the system refuses the combination.
+    void WarnHotkeyTaken();
+    // A refusal that comes after the start: told where a combination taken at start is told.
+    void HotkeyRefusedAtStart();
     // Throws AppError when settings.ini cannot be written.
     void SaveSettingsFile();
     // After a counted search: the counters and the history on disk at once (a crash or a lost
@@ -117,6 +123,8 @@ private:
     bool ExitRequested_ = false;
     bool desktopSearchInstalled_ = false;
     bool historyLoaded_ = true;
+    // Options applied a combination the system had not answered about yet.
+    bool hotkeyAskedInOptions_ = false;
     bool destroyed_ = false;
     int tickerStep_ = -1;
 };
