@@ -120,6 +120,8 @@ void TfrmMain::FormCreate()
 
     ApplyHotkey();
     services_.hotkey.SetActive(true);
+    if (!services_.hotkey.IsRegistered(0))
+        OnHotkeyRefused();
 
     c_.window.SetCaption(BarCaption());
 
@@ -313,15 +315,20 @@ std::string TfrmMain::BarCaption() const
 void TfrmMain::HotkeySettled()
 {
     c_.window.SetCaption(BarCaption());
+    const bool askedInOptions = std::exchange(hotkeyAskedInOptions_, false);
     if (services_.hotkey.IsRegistered(0)) {
-        hotkeyAskedInOptions_ = false;
+        hotkeyRefused_ = false;
+        // The step naming the hotkey, when shown, names the trigger granted.
+        if (tickerRunning() && tickerStep_ == 1) {
+            c_.edtSearch.SetText(HotkeyStepText());
+            c_.edtSearch.SelectAll();
+        }
         return;
     }
     // Refused by the desktop (or its dialog cancelled): told as a taken combination is.
-    if (std::exchange(hotkeyAskedInOptions_, false))
+    OnHotkeyRefused();
+    if (askedInOptions)
         WarnHotkeyTaken();
-    else
-        HotkeyRefusedAtStart();
 }
 
 void TfrmMain::WarnHotkeyTaken()
@@ -334,11 +341,6 @@ void TfrmMain::WarnHotkeyTaken()
                   layout::AppTitle, BoxIcon::Warning, BoxButtons::Ok);
 }
 
-void TfrmMain::HotkeyRefusedAtStart()
-{
-    // Told where a combination found taken at start is told.
-}
-
 void TfrmMain::ApplyHotkey()
 {
     SysHotKey& hotkey = services_.hotkey;
@@ -347,6 +349,24 @@ void TfrmMain::ApplyHotkey()
     hotkey.Add(HotkeyVirtualKey(Settings_.hotkeyIndex),
                HotKeyModifiers{Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win});
     hotkey.SetActive(true);
+}
+
+void TfrmMain::OnHotkeyRefused()
+{
+    hotkeyRefused_ = true;
+    // A refusal that arrives while the step naming the hotkey is shown corrects it in place.
+    if (tickerRunning() && tickerStep_ == 1) {
+        c_.edtSearch.SetText(HotkeyStepText());
+        c_.edtSearch.SelectAll();
+    }
+}
+
+std::string TfrmMain::HotkeyStepText() const
+{
+    if (hotkeyRefused_)
+        return "Your hotkey " + HotkeyCaption(Settings_) +
+               " is taken by another program: press F1, Options to choose another.";
+    return "Your hotkey is: " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0));
 }
 
 void TfrmMain::syshotHotKey(SysHotKey*, int)
@@ -447,16 +467,17 @@ void TfrmMain::Help1Click()
 void TfrmMain::Options1Click()
 {
     const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
-    TfrmOptions dialog(face->Controls(), OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes,
-                                                        services_.appDir,
-                                                        services_.dateFormat.separator()});
+    TfrmOptions dialog(face->Controls(),
+                       OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.appDir,
+                                      services_.dateFormat.separator(), hotkeyRefused_});
     if (face->ShowModal(dialog) != ModalResult::Ok)
         return;
 
     ApplyHotkey();
+    hotkeyRefused_ = !services_.hotkey.IsRegistered(0);
     // A desktop that answers later says so through HotkeySettled, with the same warning.
-    hotkeyAskedInOptions_ = services_.hotkey.IsRegistered(0);
-    if (!hotkeyAskedInOptions_)
+    hotkeyAskedInOptions_ = !hotkeyRefused_;
+    if (hotkeyRefused_)
         WarnHotkeyTaken();
     c_.window.SetCaption(BarCaption());
 
@@ -497,7 +518,7 @@ void TfrmMain::Timer1Timer()
     std::string text;
     switch (tickerStep_) {
     case -1: text = "Welcome to Quillet! Enter a query at any time."; break;
-    case 0: text = "Your hotkey is: " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0)); break;
+    case 0: text = HotkeyStepText(); break;
     case 1: text = "Hit F1 to change search engines or access menu."; break;
     case 2: text = "Quillet has saved you " + FormatDuration(Settings_.totalSecsSaved); break;
     case 3:

@@ -68,6 +68,11 @@ public:
     void syshotHotKey(SysHotKey* sender, int index);
     // The system answered later about the hotkey (a desktop portal): its grant or its refusal.
     void HotkeySettled();
+    // The hotkey could not be had: the system refused its registration, or a desktop service
+    // refused to bind it (it may answer later). Told without a box: the welcome step names it as
+    // taken and the Options dialog shows it, until a combination chosen there is registered.
+    void OnHotkeyRefused();
+    bool hotkeyRefused() const { return hotkeyRefused_; }
 
     // Engine menu.
     void LoadCustomEngines();
@@ -106,8 +111,7 @@ private:
     std::string BarCaption() const;
     // The warning after Options when the system refuses the combination.
     void WarnHotkeyTaken();
-    // A refusal that comes after the start: told where a combination taken at start is told.
-    void HotkeyRefusedAtStart();
+    std::string HotkeyStepText() const;
     // Throws AppError when settings.ini cannot be written.
     void SaveSettingsFile();
     // After a counted search: the counters and the history on disk at once (a crash or a lost
@@ -126,6 +130,7 @@ private:
     // Options applied a combination the system had not answered about yet.
     bool hotkeyAskedInOptions_ = false;
     bool destroyed_ = false;
+    bool hotkeyRefused_ = false;
     int tickerStep_ = -1;
 };
 

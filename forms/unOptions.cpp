@@ -85,7 +85,17 @@ void TfrmOptions::UpdateHotkeyLabel()
     if (c_.chkWindows.Checked())
         text += "Win + ";
     text += c_.cboKey.Text();
+    // Only the combination that was refused is known to be taken; another one is tried on OK.
+    if (context_.hotkeyRefused && ShowsTheSettingsHotkey())
+        text += HotkeyTakenSuffix;
     c_.lblHotkey.SetText(text);
+}
+
+bool TfrmOptions::ShowsTheSettingsHotkey() const
+{
+    const Settings& s = context_.settings;
+    return c_.chkCtrl.Checked() == s.Ctrl && c_.chkAlt.Checked() == s.Alt && c_.chkShift.Checked() == s.Shift &&
+           c_.chkWindows.Checked() == s.Win && c_.cboKey.ItemIndex() == s.hotkeyIndex;
 }
 
 void TfrmOptions::btnOKClick()

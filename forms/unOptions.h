@@ -19,6 +19,7 @@ struct OptionsContext {
     MessageBoxes& boxes;
     std::string appDir;        // with its trailing separator
     std::string dateSeparator; // the locale's, whole, for the searches-since line
+    bool hotkeyRefused = false; // the settings' hotkey could not be had
 };
 
 class TfrmOptions {
@@ -36,7 +37,12 @@ public:
     void lnkEditCustomEnginesClick();
     void lnkClearHistoryClick();
 
+    // Follows the "Hotkey will be" line when it shows a combination that could not be had.
+    static constexpr const char* HotkeyTakenSuffix = " (taken by another program)";
+
 private:
+    bool ShowsTheSettingsHotkey() const;
+
     OptionsControls c_;
     OptionsContext context_;
 };

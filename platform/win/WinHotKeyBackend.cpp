@@ -5,7 +5,7 @@
 namespace quillet {
 namespace {
 
-constexpr const char* HotKeyWindowClass = "QuilletHotKeyWindow";
+constexpr const wchar_t* HotKeyWindowClass = L"QuilletHotKeyWindow";
 
 } // namespace
 
@@ -20,7 +20,7 @@ UINT HotKeyModifierFlags(HotKeyModifiers modifiers) {
 
 WinHotKeyBackend::WinHotKeyBackend() {
     if (!EnsureWindowClass(HotKeyWindowClass, &WinHotKeyBackend::WindowProc)) return;
-    window_ = CreateWindowExA(0, HotKeyWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    window_ = CreateWindowExW(0, HotKeyWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               ModuleInstance(), this);
 }
 
@@ -40,10 +40,10 @@ void WinHotKeyBackend::Unregister(int id) {
 
 LRESULT CALLBACK WinHotKeyBackend::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_HOTKEY) {
-        auto* self = reinterpret_cast<WinHotKeyBackend*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<WinHotKeyBackend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (self && self->pressed) {
             // A copy: the handler may replace `pressed` or clear the list it belongs to.
             const auto pressed = self->pressed;
@@ -51,7 +51,7 @@ LRESULT CALLBACK WinHotKeyBackend::WindowProc(HWND window, UINT message, WPARAM 
         }
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 std::unique_ptr<HotKeyBackend> CreateHotKeyBackend() {

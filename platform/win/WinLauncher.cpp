@@ -8,17 +8,18 @@
 
 #include "core/OpenRule.h"
 #include "platform/Desktop.h"
+#include "platform/win/Utf16.h"
 
 namespace quillet {
 
 std::string WindowsDir() {
-    std::vector<char> buffer(MAX_PATH);
-    UINT length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+    std::vector<wchar_t> buffer(MAX_PATH);
+    UINT length = GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
     if (length >= buffer.size()) {
         buffer.resize(length + 1);
-        length = GetWindowsDirectoryA(buffer.data(), static_cast<UINT>(buffer.size()));
+        length = GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
     }
-    std::string dir(buffer.data(), length < buffer.size() ? length : 0);
+    std::string dir = Utf8FromUtf16(std::wstring_view(buffer.data(), length < buffer.size() ? length : 0));
     if (!dir.empty() && dir.back() == '\\') dir.pop_back(); // "C:\" when Windows lives in a root
     return dir;
 }
@@ -29,7 +30,7 @@ std::string RevealCommandLine(const std::string& windowsDir, const std::string& 
 }
 
 void ShellExecuteOpen(const std::string& file, int showCommand) {
-    ShellExecuteA(GetDesktopWindow(), "open", file.c_str(), nullptr, nullptr, showCommand);
+    ShellExecuteW(GetDesktopWindow(), L"open", Utf16FromUtf8(file).c_str(), nullptr, nullptr, showCommand);
 }
 
 int ShowCommand(ShowMode mode) {
@@ -50,16 +51,18 @@ void WinLauncher::OpenTarget(const std::string& target) {
 }
 
 void WinLauncher::RevealFile(const std::string& path) {
-    std::string commandLine = RevealCommandLine(windowsDir_, path);
-    if (commandLine.empty()) return;
-    const std::string explorer = windowsDir_ + "\\explorer.exe";
+    const std::string command = RevealCommandLine(windowsDir_, path);
+    if (command.empty()) return;
+    // CreateProcessW may write into the command line.
+    std::wstring commandLine = Utf16FromUtf8(command);
+    const std::wstring explorer = Utf16FromUtf8(windowsDir_ + "\\explorer.exe");
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(explorer.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (CreateProcessW(explorer.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                        &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

@@ -4,17 +4,30 @@
 
 #include "platform/Desktop.h"
 #include "platform/win/RegistryKey.h"
+#include "platform/win/Utf16.h"
 
 namespace quillet {
+namespace {
+
+// A REG_SZ's UTF-16 text up to its first NUL; the NUL may be missing and the size odd.
+std::wstring StringData(const std::vector<std::uint8_t>& data) {
+    std::wstring text(data.size() / 2, L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(data[2 * i] | data[2 * i + 1] << 8);
+    return text.substr(0, text.find(L'\0'));
+}
+
+} // namespace
 
 bool WinRegistryReader::KeyExists(const std::string& key) const {
     RegistryKey opened;
-    return RegOpenKeyExA(root_, key.c_str(), 0, KEY_READ, opened.receive()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(root_, Utf16FromUtf8(key).c_str(), 0, KEY_READ, opened.receive()) == ERROR_SUCCESS;
 }
 
 std::optional<RegValue> WinRegistryReader::ReadValue(const std::string& key, const std::string& name) const {
     RegistryKey opened;
-    if (RegOpenKeyExA(root_, key.c_str(), 0, KEY_QUERY_VALUE, opened.receive()) != ERROR_SUCCESS) return std::nullopt;
+    const std::wstring valueName = Utf16FromUtf8(name);
+    if (RegOpenKeyExW(root_, Utf16FromUtf8(key).c_str(), 0, KEY_QUERY_VALUE, opened.receive()) != ERROR_SUCCESS) return std::nullopt;
 
     DWORD type = REG_NONE;
     std::vector<std::uint8_t> data;
@@ -22,10 +35,10 @@ std::optional<RegValue> WinRegistryReader::ReadValue(const std::string& key, con
     // The value may grow between asking for its size and reading it: ask again then.
     while (result == ERROR_MORE_DATA) {
         DWORD size = 0;
-        result = RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, nullptr, &size);
+        result = RegQueryValueExW(opened.get(), valueName.c_str(), nullptr, &type, nullptr, &size);
         if (result != ERROR_SUCCESS) return std::nullopt;
         data.assign(size, 0);
-        result = RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, data.data(), &size);
+        result = RegQueryValueExW(opened.get(), valueName.c_str(), nullptr, &type, data.data(), &size);
         if (result == ERROR_SUCCESS) data.resize(size);
     }
     if (result != ERROR_SUCCESS) return std::nullopt;
@@ -35,7 +48,7 @@ std::optional<RegValue> WinRegistryReader::ReadValue(const std::string& key, con
     case REG_SZ:
     case REG_EXPAND_SZ:
         value.type = type == REG_SZ ? RegValueType::String : RegValueType::ExpandString;
-        value.text.assign(data.begin(), std::find(data.begin(), data.end(), std::uint8_t{0}));
+        value.text = Utf8FromUtf16(StringData(data));
         return value;
     case REG_DWORD:
         if (data.size() == sizeof(std::uint32_t)) {

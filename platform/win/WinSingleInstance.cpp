@@ -26,7 +26,7 @@ WinSingleInstance::~WinSingleInstance() {
 bool WinSingleInstance::Claim() {
     if (mutex_) return true;
     SetLastError(ERROR_SUCCESS);
-    HANDLE mutex = CreateMutexA(nullptr, TRUE, InstanceMutexName);
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, InstanceMutexName);
     const DWORD error = GetLastError();
     if (!mutex || error != ERROR_SUCCESS) {
         if (mutex) CloseHandle(mutex);
@@ -37,10 +37,10 @@ bool WinSingleInstance::Claim() {
 }
 
 void WinSingleInstance::SendActivation() {
-    HWND target = FindWindowA(ActivationWindowClass, ActivationWindowTitle);
+    HWND target = FindWindowW(ActivationWindowClass, ActivationWindowTitle);
     for (DWORD waited = 0; !target && waited < findWindowMs_; waited += FindRetryMs) {
         Sleep(FindRetryMs);
-        target = FindWindowA(ActivationWindowClass, ActivationWindowTitle);
+        target = FindWindowW(ActivationWindowClass, ActivationWindowTitle);
     }
     if (!target) return;
 
@@ -49,22 +49,22 @@ void WinSingleInstance::SendActivation() {
     if (firstCopy != 0) AllowSetForegroundWindow(firstCopy);
 
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck),
+    SendMessageTimeoutW(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck),
                         SMTO_ABORTIFHUNG, SendTimeoutMs, &ignored);
-    PostMessageA(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck));
+    PostMessageW(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck));
 }
 
 void WinSingleInstance::Listen(std::function<void(const ActivationToken&)> onActivation) {
     onActivation_ = std::move(onActivation);
     if (window_ || !EnsureWindowClass(ActivationWindowClass, &WinSingleInstance::WindowProc)) return;
     // Top-level (FindWindow skips message-only windows), never shown, kept off the taskbar.
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, ActivationWindowClass, ActivationWindowTitle, WS_POPUP, 0, 0, 0, 0,
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, ActivationWindowClass, ActivationWindowTitle, WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, ModuleInstance(), this);
 }
 
 void WinSingleInstance::Release() {
     if (window_) {
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
         window_ = nullptr;
     }
@@ -78,10 +78,10 @@ void WinSingleInstance::Release() {
 
 LRESULT CALLBACK WinSingleInstance::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == ActivationMessage) {
-        auto* self = reinterpret_cast<WinSingleInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<WinSingleInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         // InSendMessage: the synchronous copy from the other process, which is not acted on.
         if (self && self->onActivation_ && !InSendMessage() && IsActivation(message, wParam, lParam)) {
             // A copy: the handler may end listening (and so drop the stored one).
@@ -91,7 +91,7 @@ LRESULT CALLBACK WinSingleInstance::WindowProc(HWND window, UINT message, WPARAM
         }
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 std::unique_ptr<SingleInstance> CreateSingleInstance() {

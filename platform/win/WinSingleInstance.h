@@ -8,10 +8,10 @@
 
 namespace quillet {
 
-inline constexpr const char* InstanceMutexName = "Quillet";
-inline constexpr const char* ActivationWindowTitle = "Quillet";
+inline constexpr const wchar_t* InstanceMutexName = L"Quillet";
+inline constexpr const wchar_t* ActivationWindowTitle = L"Quillet";
 // The title alone also matches, say, a file manager window showing a folder named "Quillet".
-inline constexpr const char* ActivationWindowClass = "QuilletActivationWindow";
+inline constexpr const wchar_t* ActivationWindowClass = L"QuilletActivationWindow";
 
 class WinSingleInstance final : public SingleInstance {
 public:

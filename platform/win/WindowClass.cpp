@@ -3,24 +3,24 @@
 namespace quillet {
 
 HINSTANCE ModuleInstance() {
-    return GetModuleHandleA(nullptr);
+    return GetModuleHandleW(nullptr);
 }
 
-bool EnsureWindowClass(const char* className, WNDPROC procedure) {
-    WNDCLASSEXA existing{};
+bool EnsureWindowClass(const wchar_t* className, WNDPROC procedure) {
+    WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(ModuleInstance(), className, &existing)) return true;
+    if (GetClassInfoExW(ModuleInstance(), className, &existing)) return true;
 
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
     wc.hInstance = ModuleInstance();
     // What the bar's own windows show; the hidden ones never draw.
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     wc.lpszClassName = className;
     // Another thread may have registered it in between: that is success too.
-    return RegisterClassExA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 } // namespace quillet

@@ -160,6 +160,19 @@ class OtherWindow:
         return [tuple(int(v) for v in line.split()[1:]) for line in keys[count:]]
 
 
+class HotkeyHolder:
+    """Another program holding Super+LETTER as its global hotkey, for as long as the test runs."""
+
+    def __init__(self, desktop, letter):
+        self.process = desktop.spawn([XCLIENT, "grab-key", letter], name="hotkey holder " + letter,
+                                     stdout=subprocess.PIPE)
+        self.output = LineReader(self.process.popen.stdout)
+        self.output.wait_for(lambda line: line == "grabbed", f"another program to grab Super+{letter}")
+
+    def key_count(self):
+        return sum(1 for line in self.output.snapshot() if line.startswith("key "))
+
+
 class SessionManager:
     """The session manager of the desktop (quillet_e2e_session_manager): the programs started
     afterwards register with it, and the test drives the session through it."""
@@ -402,6 +415,9 @@ class Desktop:
         found = wait_until(lambda: self.find_windows(title_re, visible=True), what)
         wait_until(lambda: self.focused_window() == found[0], f"the focus on {what}")
         return found
+
+    def hold_hotkey(self, letter):
+        return HotkeyHolder(self, letter)
 
     def open_window(self, title="Notes"):
         window = OtherWindow(self, title)
@@ -658,6 +674,12 @@ class E2ETestCase(unittest.TestCase):
     def start_bar(self, files=None, appdir=None, wait_shown=True):
         bar = Bar(self.desktop, appdir or self.make_appdir(files))
         return bar.start(wait_shown=wait_shown)
+
+    def assert_spoken(self, window, role, name):
+        """A screen reader finds a `role` named `name` in the top-level window titled `window`."""
+        wait_until(lambda: any(o["window"] == window and o["role"] == role and o["name"] == name
+                               for o in self.desktop.accessible_objects("Quillet")),
+                   f"a {role} named {name!r} in {window!r}")
 
     @contextlib.contextmanager
     def case(self, label, **params):

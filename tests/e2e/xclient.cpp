@@ -19,6 +19,10 @@
 //   quillet_e2e_xclient string-clipboard TEXT
 //       Takes the CLIPBOARD as an owner of older ways: it gives TEXT (bytes as they are, Latin-1)
 //       as STRING only and refuses every other target. Prints "owner" once it holds it.
+//   quillet_e2e_xclient grab-key LETTER
+//       Holds Super+LETTER (a to z) as another program's global hotkey would: grabs it on the root
+//       window, prints "grabbed" once the server granted it (exits 1 when refused), then
+//       "key <keycode> <modifier state>" for every press it takes, until it is ended.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -118,6 +122,54 @@ int runWindow(const std::string& title) {
         std::fflush(stdout);
     }
     return 0; // the server went away
+}
+
+// The first keycode that gives `keysym` without a modifier; 0 when none does.
+xcb_keycode_t keycodeOf(const Connection& x, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(x.c);
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+        xcb_get_keyboard_mapping_reply(x.c, xcb_get_keyboard_mapping(x.c, setup->min_keycode, count), nullptr),
+        &std::free);
+    if (!map) return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    const int perCode = map->keysyms_per_keycode;
+    for (int n = 0; n < count; ++n) {
+        if (perCode > 0 && syms[n * perCode] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + n);
+    }
+    return 0;
+}
+
+int runGrabKey(const std::string& letter) {
+    if (letter.size() != 1 || letter[0] < 'a' || letter[0] > 'z') {
+        std::fprintf(stderr, "not a letter: %s\n", letter.c_str());
+        return 2;
+    }
+    Connection x;
+    const xcb_keycode_t keycode = keycodeOf(x, static_cast<xcb_keysym_t>(letter[0]));
+    if (keycode == 0) {
+        std::fprintf(stderr, "no key gives %s\n", letter.c_str());
+        return 2;
+    }
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(x.c, xcb_grab_key_checked(x.c, 1, x.screen->root, XCB_MOD_MASK_4, keycode,
+                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+        &std::free);
+    if (error) {
+        std::fprintf(stderr, "the server refused the grab (error %u)\n", static_cast<unsigned>(error->error_code));
+        return 1;
+    }
+    std::printf("grabbed\n");
+    std::fflush(stdout);
+    while (xcb_generic_event_t* raw = xcb_wait_for_event(x.c)) {
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(raw);
+            std::printf("key %u %u\n", static_cast<unsigned>(key->detail), static_cast<unsigned>(key->state));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
 }
 
 // "0x1a00004" or "27262980"; 0 when the text is not a window id.
@@ -261,6 +313,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "mute-clipboard") == 0) return runClipboardOwner(true, {});
     if (argc == 3 && std::strcmp(argv[1], "string-clipboard") == 0) return runClipboardOwner(false, argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) return runWindow(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "grab-key") == 0) return runGrabKey(argv[2]);
     if (argc == 3 && (std::strcmp(argv[1], "close") == 0 || std::strcmp(argv[1], "sync") == 0)) {
         const xcb_window_t window = parseWindow(argv[2]);
         if (window == 0) {
@@ -269,6 +322,6 @@ int main(int argc, char** argv) {
         }
         return std::strcmp(argv[1], "close") == 0 ? runClose(window) : runSync(window);
     }
-    std::fprintf(stderr, "usage: %s window TITLE | close WINDOW | sync WINDOW | mute-clipboard | string-clipboard TEXT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s window TITLE | grab-key LETTER | close WINDOW | sync WINDOW | mute-clipboard | string-clipboard TEXT\n", argv[0]);
     return 2;
 }

@@ -724,9 +724,10 @@ TEST(BarOptions, ALaterAnswerNamesTheGrantedTriggerOrWarnsOfTheRefusal)
     ASSERT_TRUE(rig.hotkey->IsRegistered(0));
     EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
 
+    bar.Timer1Timer(); // the step naming the hotkey is shown when the answer comes
+    EXPECT_EQ(rig.edtSearch.text, "Your hotkey is: (Win + S)");
     rig.backend->settled(0, true, "Meta+S");
     EXPECT_EQ(rig.window.caption, " Quillet (Meta+S)");
-    bar.Timer1Timer();
     EXPECT_EQ(rig.edtSearch.text, "Your hotkey is: (Meta+S)");
     EXPECT_TRUE(rig.boxes.calls.empty());
 
@@ -738,11 +739,112 @@ TEST(BarOptions, ALaterAnswerNamesTheGrantedTriggerOrWarnsOfTheRefusal)
     EXPECT_TRUE(rig.boxes.calls.empty()) << "nothing is said before the desktop answers";
     rig.backend->settled(0, false, "");
     EXPECT_FALSE(rig.hotkey->IsRegistered(0));
+    EXPECT_TRUE(bar.hotkeyRefused());
     ASSERT_EQ(rig.boxes.calls.size(), 1u);
     EXPECT_EQ(rig.boxes.calls.front().text,
               "The hotkey Ctrl + Win + S could not be registered: another program is probably using it. "
               "Choose another combination in Options.");
     EXPECT_EQ(rig.window.caption, " Quillet (Ctrl + Win + S)");
+}
+
+TEST(BarOptions, AHotkeyRefusedAtStartIsToldWithoutABoxUntilAFreeOneIsChosen)
+{
+    BarRig rig;
+    rig.backend->refusedKeys.insert('S');
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+
+    EXPECT_TRUE(bar.hotkeyRefused());
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+    bar.Timer1Timer();
+    EXPECT_EQ(rig.edtSearch.text,
+              "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another.");
+
+    // Looked at and cancelled: still taken.
+    std::string shown;
+    rig.dialogs.optionsScripts.push_back([&shown](FakeOptionsFace& face, TfrmOptions& form) {
+        shown = face.lblHotkey.text;
+        form.btnCancelClick();
+    });
+    rig.ClickMenu("Options1");
+    EXPECT_EQ(shown, "Win + S (taken by another program)");
+    EXPECT_TRUE(bar.hotkeyRefused());
+
+    // A free combination works at once, and is no longer called taken.
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace& face, TfrmOptions& form) {
+        face.ChooseKey(16, form);
+        form.btnOKClick();
+    });
+    rig.ClickMenu("Options1");
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    EXPECT_FALSE(bar.hotkeyRefused());
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + Q)");
+    rig.window.Hide();
+    rig.backend->pressed(0);
+    EXPECT_TRUE(rig.window.visible);
+
+    rig.dialogs.optionsScripts.push_back([&shown](FakeOptionsFace& face, TfrmOptions& form) {
+        shown = face.lblHotkey.text;
+        form.btnCancelClick();
+    });
+    rig.ClickMenu("Options1");
+    EXPECT_EQ(shown, "Win + Q");
+}
+
+struct LateRefusalCase {
+    const char* name;
+    int stepsBefore;     // ticker steps run before the refusal arrives
+    bool typedBefore;    // the user stopped the ticker first
+    std::string shown;   // the box's text right after the refusal
+};
+
+void PrintTo(const LateRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarLateRefusal : public ::testing::TestWithParam<LateRefusalCase> {};
+
+// A desktop service may refuse the binding after the start: the step naming the hotkey says so
+// whenever it is shown, and only then is the box's text touched.
+TEST_P(BarLateRefusal, CorrectsOnlyTheStepThatNamesTheHotkey)
+{
+    const LateRefusalCase& c = GetParam();
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+    for (int n = 0; n < c.stepsBefore; ++n)
+        bar.Timer1Timer();
+    if (c.typedBefore)
+        rig.Type("ab");
+
+    bar.OnHotkeyRefused();
+
+    EXPECT_TRUE(bar.hotkeyRefused());
+    EXPECT_EQ(rig.edtSearch.text, c.shown);
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BarLateRefusal,
+    ::testing::Values(
+        LateRefusalCase{"BeforeTheStep", 0, false, "Welcome to Quillet! Enter a query at any time."},
+        LateRefusalCase{"WhileTheStepIsShown", 1, false,
+                        "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another."},
+        LateRefusalCase{"AfterTheStep", 2, false, "Hit F1 to change search engines or access menu."},
+        LateRefusalCase{"AfterTheUserTyped", 1, true, "ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarTicker, ARefusalBeforeTheStepIsToldWhenItComes)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    bar.OnHotkeyRefused();
+    bar.Timer1Timer();
+    EXPECT_EQ(rig.edtSearch.text,
+              "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another.");
 }
 
 TEST(BarAbout, OpensANewDialogEachTimeAndChangesNothing)

@@ -103,6 +103,31 @@ TEST_P(OptionsHotkeyLabel, FollowsTheControls)
     EXPECT_EQ(f.lblHotkey.text, c.label);
 }
 
+TEST(OptionsForm, ARefusedHotkeyIsMarkedTakenWhileItIsTheOneShown)
+{
+    OptionsRig rig;
+    auto open = [&rig](bool refused) {
+        return std::make_unique<TfrmOptions>(
+            rig.face.Controls(), OptionsContext{rig.settings, rig.history, rig.launcher, rig.boxes, rig.appDir, "/", refused});
+    };
+    auto free = open(false);
+    EXPECT_EQ(rig.face.lblHotkey.text, "Win + S");
+    free.reset();
+
+    auto dialog = open(true);
+    FakeOptionsFace& f = rig.face;
+    EXPECT_EQ(f.lblHotkey.text, "Win + S (taken by another program)");
+    // Another combination is only tried on OK: nothing is known about it yet.
+    f.Click(f.chkCtrl, *dialog);
+    EXPECT_EQ(f.lblHotkey.text, "Ctrl + Win + S");
+    f.Click(f.chkCtrl, *dialog);
+    EXPECT_EQ(f.lblHotkey.text, "Win + S (taken by another program)");
+    f.ChooseKey(19, *dialog);
+    EXPECT_EQ(f.lblHotkey.text, "Win + T");
+    f.ChooseKey(18, *dialog);
+    EXPECT_EQ(f.lblHotkey.text, "Win + S (taken by another program)");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, OptionsHotkeyLabel,
                          ::testing::Values(LabelCase{"NoModifier", false, false, false, false, 16, "Q"},
                                            LabelCase{"AllFour", true, true, true, true, 25,

@@ -40,12 +40,12 @@ bool shiftReleaseSeen = false;
 LRESULT CALLBACK KeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && wParam == VK_SHIFT) shiftSeen = true;
     if (message == WM_KEYUP && wParam == VK_SHIFT) shiftReleaseSeen = true;
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 TEST(WinKeyState, ShiftFollowsTheKeyboardInput) {
-    ASSERT_TRUE(EnsureWindowClass("QuilletTestKeys", &KeyWindowProc));
-    HWND window = CreateWindowExA(0, "QuilletTestKeys", "keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+    ASSERT_TRUE(EnsureWindowClass(L"QuilletTestKeys", &KeyWindowProc));
+    HWND window = CreateWindowExW(0, L"QuilletTestKeys", L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
                                   nullptr, nullptr, ModuleInstance(), nullptr);
     ASSERT_NE(window, nullptr);
     SetForegroundWindow(window);

@@ -130,15 +130,14 @@ TEST_F(WinDesktopSearchRegistry, IntegerAndBinaryValuesReadBackExactly) {
     EXPECT_EQ(bytes->bytes, (std::vector<std::uint8_t>{0, 0xFF, 0x10, 0}));
 }
 
-TEST_F(WinDesktopSearchRegistry, TextIsInTheSystemCodePage) {
+TEST_F(WinDesktopSearchRegistry, TextIsUtf8WhateverTheCodePage) {
     MakeKey(DesktopSearchApiKey);
-    const wchar_t url[] = L"http://h/caf\u00e9?q=";
+    const wchar_t url[] = L"http://h/caf\u00e9/\u0438\u0441\u043a/\u691c\u7d22?q=";
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Google\\Google Desktop\\API", L"search_url", REG_SZ, url,
                               sizeof url),
               ERROR_SUCCESS);
-    char expected[64] = {};
-    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, url, -1, expected, sizeof expected, nullptr, nullptr), 0);
-    EXPECT_EQ(DesktopSearchUrl(registry_), expected);
+    EXPECT_EQ(DesktopSearchUrl(registry_),
+              "http://h/caf\xC3\xA9/\xD0\xB8\xD1\x81\xD0\xBA/\xE6\xA4\x9C\xE7\xB4\xA2?q=");
 }
 
 } // namespace

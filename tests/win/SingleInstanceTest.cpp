@@ -139,13 +139,13 @@ LRESULT CALLBACK DecoyProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SetWindowLongPtrA(window, GWLP_USERDATA, GetWindowLongPtrA(window, GWLP_USERDATA) + 1);
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 TEST(WinSingleInstance, AnotherProgramsWindowWithTheSameTitleIsLeftAlone) {
-    ASSERT_TRUE(EnsureWindowClass("QuilletTestDecoy", &DecoyProc));
+    ASSERT_TRUE(EnsureWindowClass(L"QuilletTestDecoy", &DecoyProc));
     // Say, a file manager showing a folder named "Quillet".
-    HWND decoy = CreateWindowExA(0, "QuilletTestDecoy", ActivationWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+    HWND decoy = CreateWindowExW(0, L"QuilletTestDecoy", ActivationWindowTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                  ModuleInstance(), nullptr);
     ASSERT_NE(decoy, nullptr);
 
@@ -208,7 +208,7 @@ TEST(WinSingleInstance, ReleaseTakesTheWindowAway) {
     HWND window = first.instance.window();
     first.instance.Release();
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(FindWindowA(ActivationWindowClass, ActivationWindowTitle), nullptr);
+    EXPECT_EQ(FindWindowW(ActivationWindowClass, ActivationWindowTitle), nullptr);
 }
 
 } // namespace

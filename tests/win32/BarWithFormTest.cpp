@@ -91,17 +91,17 @@ TEST_F(BarWithForm, EscHidesWithoutStoppingTheTickerAndTheHotkeyBringsTheClipboa
 
     ASSERT_TRUE(OpenClipboard(nullptr)) << "OpenClipboard: " << GetLastError();
     EmptyClipboard();
-    const char text[] = "  clipboard words\r\n";
+    const wchar_t text[] = L"  clipboard \u0441\u043B\u043E\u0432\u0430 \u8A00\u8449\r\n";
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
     std::memcpy(GlobalLock(block), text, sizeof text);
     GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
+    SetClipboardData(CF_UNICODETEXT, block);
     CloseClipboard();
 
     ASSERT_TRUE(hotkey.OnHotKey) << "the form listens to the hotkey";
     hotkey.OnHotKey(&hotkey, 0);
     EXPECT_TRUE(IsWindowVisible(bar.window()));
-    EXPECT_EQ(bar.edtSearch().Text(), "clipboard words");
+    EXPECT_EQ(bar.edtSearch().Text(), "clipboard \xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0 \xE8\xA8\x80\xE8\x91\x89");
     EXPECT_FALSE(bar.Timer1().Enabled());
     EXPECT_EQ(GetFocus(), bar.edtSearch().window());
 }

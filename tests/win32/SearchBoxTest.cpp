@@ -1,5 +1,4 @@
-// The search box over an EDIT control: text in the system code page, selection, focus, its
-// limit.
+// The search box over an EDIT control: UTF-8 text in any script, selection, focus, its limit.
 #include <gtest/gtest.h>
 
 #include "FaceTestSupport.h"
@@ -32,13 +31,20 @@ TEST_F(SearchBoxFixture, IsAnEditAtItsPlace) {
     EXPECT_EQ(GetDlgCtrlID(box.window()), 7);
 }
 
-TEST_F(SearchBoxFixture, KeepsTheBytesItIsGiven) {
-    for (const std::string text : {"", "weather in Paris", "caf\xE9 cr\xE8me", "C# & AT&T 1+1"}) {
-        box.SetText(text);
-        EXPECT_EQ(box.Text(), text);
-        char raw[64] = {};
-        GetWindowTextA(box.window(), raw, sizeof raw);
-        EXPECT_EQ(std::string(raw), text) << "the control itself holds it";
+TEST_F(SearchBoxFixture, KeepsTheTextItIsGiven) {
+    struct Row {
+        const char* utf8;
+        const wchar_t* shown;
+    };
+    for (const Row row : {Row{"", L""}, Row{"weather in Paris", L"weather in Paris"},
+                          Row{"caf\xC3\xA9 cr\xC3\xA8me", L"caf\u00E9 cr\u00E8me"},
+                          Row{"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC", L"\u041C\u043E\u0441\u043A\u0432\u0430 \u65E5\u672C"},
+                          Row{"\xF0\x9F\x98\x80 C# & AT&T 1+1", L"\U0001F600 C# & AT&T 1+1"}}) {
+        box.SetText(row.utf8);
+        EXPECT_EQ(box.Text(), row.utf8);
+        wchar_t raw[64] = {};
+        GetWindowTextW(box.window(), raw, 64);
+        EXPECT_EQ(std::wstring(raw), row.shown) << "the control itself holds the characters";
     }
 }
 
@@ -63,13 +69,21 @@ TEST_F(SearchBoxFixture, HoldsAtMost32767Characters) {
     EXPECT_EQ(box.Text(), std::string(SearchBoxMaxLength, 'q'));
     box.SetText(std::string(SearchBoxMaxLength, 'w'));
     EXPECT_EQ(box.Text().size(), static_cast<std::size_t>(SearchBoxMaxLength));
+    // Counted in characters, not in the bytes of their UTF-8.
+    const std::string cyrillic = "\xD0\x96"; // U+0416
+    std::string many;
+    for (int i = 0; i < 40000; ++i) many += cyrillic;
+    box.SetText(many);
+    EXPECT_EQ(box.Text().size(), 2u * SearchBoxMaxLength);
 }
 
-TEST(CutToLength, CutsOnlyLongerTexts) {
-    EXPECT_EQ(CutToLength("short", 10), "short");
-    EXPECT_EQ(CutToLength("exactly10!", 10), "exactly10!");
-    EXPECT_EQ(CutToLength("eleven chars", 6), "eleven");
-    EXPECT_EQ(CutToLength("", 0), "");
+TEST(CutToLength, CutsOnlyLongerTextsAndNeverASurrogatePair) {
+    EXPECT_EQ(CutToLength(L"short", 10), L"short");
+    EXPECT_EQ(CutToLength(L"exactly10!", 10), L"exactly10!");
+    EXPECT_EQ(CutToLength(L"eleven chars", 6), L"eleven");
+    EXPECT_EQ(CutToLength(L"", 0), L"");
+    EXPECT_EQ(CutToLength(L"ab\U0001F600", 3), L"ab") << "the pair goes whole or not at all";
+    EXPECT_EQ(CutToLength(L"ab\U0001F600", 4), L"ab\U0001F600");
 }
 
 } // namespace

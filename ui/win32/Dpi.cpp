@@ -1,11 +1,13 @@
 #include "ui/win32/Dpi.h"
 
+#include "platform/win/Utf16.h"
+
 namespace quillet {
 namespace {
 
 template <typename Function>
 Function User32Function(const char* name) {
-    HMODULE user32 = GetModuleHandleA("user32.dll");
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
     // Windows 10 and later only: looked up so the program still starts on older systems.
     return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
 }
@@ -37,11 +39,11 @@ SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD e
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-HFONT CreateUiFont(const char* face, int points, UINT dpi, bool bold, bool underline) {
+HFONT CreateUiFont(std::string_view face, int points, UINT dpi, bool bold, bool underline) {
     const int height = -MulDiv(points, static_cast<int>(dpi), 72);
-    return CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
+    return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face);
+                       DEFAULT_PITCH | FF_DONTCARE, Utf16FromUtf8(face).c_str());
 }
 
 } // namespace quillet

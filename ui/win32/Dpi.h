@@ -2,6 +2,8 @@
 // Every size of the design is given at 96 DPI; the face scales it to the window's DPI.
 #include <windows.h>
 
+#include <string_view>
+
 namespace quillet {
 
 inline constexpr UINT DesignDpi = 96;
@@ -16,6 +18,6 @@ int Scale(int value, UINT dpi);
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
 
 // A font of `points` at `dpi`; the caller deletes it.
-HFONT CreateUiFont(const char* face, int points, UINT dpi, bool bold = false, bool underline = false);
+HFONT CreateUiFont(std::string_view face, int points, UINT dpi, bool bold = false, bool underline = false);
 
 } // namespace quillet

@@ -38,6 +38,14 @@ KeyOutcome RouteBarKey(BarKeyHandlers& handlers, UINT message, WPARAM& wParam, S
         wParam = static_cast<WPARAM>(key);
         return KeyOutcome::PassOn;
     }
+    case WM_IME_CHAR: {
+        // A character an input method composed is typed as much as a key's.
+        int key = static_cast<int>(wParam);
+        if (inBox) handlers.edtSearchKeyPress(key, shift);
+        if (key == 0) return KeyOutcome::Consumed;
+        wParam = static_cast<WPARAM>(key);
+        return KeyOutcome::PassOn;
+    }
     case WM_SYSCHAR:
         // Alt+letter types nothing (and the missing system menu would only beep).
         return KeyOutcome::Consumed;

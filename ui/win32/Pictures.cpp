@@ -83,7 +83,7 @@ HBITMAP CreatePictureBitmap(std::string_view name, int width, int height) {
 void DrawPictureBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
     if (!bitmap) return;
     BITMAP facts{};
-    if (!GetObjectA(bitmap, sizeof facts, &facts)) return;
+    if (!GetObjectW(bitmap, sizeof facts, &facts)) return;
     HDC memory = CreateCompatibleDC(dc);
     if (!memory) return;
     HGDIOBJ previous = SelectObject(memory, bitmap);

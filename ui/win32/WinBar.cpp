@@ -1,13 +1,14 @@
 #include "ui/win32/WinBar.h"
 
 #include "forms/Layout.h"
+#include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
 
 namespace quillet {
 namespace {
 
-constexpr const char* BarClass = "QuilletBar";
+constexpr const wchar_t* BarClass = L"QuilletBar";
 constexpr int SearchBoxId = 1;
 constexpr int PictureSize = 16;
 
@@ -16,8 +17,8 @@ constexpr int PictureSize = 16;
 WinBar::WinBar()
     : style_(WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN), exStyle_(WS_EX_TOOLWINDOW | WS_EX_TOPMOST) {
     if (!EnsureWindowClass(BarClass, &WinBar::WindowProc)) return;
-    const std::string caption(layout::Bar.caption);
-    window_ = CreateWindowExA(exStyle_, BarClass, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
+    const std::wstring caption = Utf16FromUtf8(layout::Bar.caption);
+    window_ = CreateWindowExW(exStyle_, BarClass, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
                               nullptr, nullptr, ModuleInstance(), this);
     if (!window_) return;
     dpi_ = WindowDpi(window_);
@@ -39,7 +40,7 @@ WinBar::~WinBar() {
     btnEngine_.reset();
     edtSearch_.reset();
     if (window_ && IsWindow(window_)) {
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
     popMenu_.reset();
@@ -62,12 +63,11 @@ void WinBar::Layout(UINT dpi) {
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     HFONT old = font_;
-    const std::string face(layout::Bar.fontFace);
-    font_ = CreateUiFont(face.c_str(), layout::Bar.fontPoints, dpi_);
+    font_ = CreateUiFont(layout::Bar.fontFace, layout::Bar.fontPoints, dpi_);
     if (edtSearch_ && edtSearch_->window()) {
         const RECT box = ControlBounds("edtSearch");
         MoveWindow(edtSearch_->window(), box.left, box.top, box.right - box.left, box.bottom - box.top, TRUE);
-        SendMessageA(edtSearch_->window(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        SendMessageW(edtSearch_->window(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     }
     if (btnEngine_) btnEngine_->SetBounds(ControlBounds("btnEngine"), dpi_);
     if (popMenu_) popMenu_->SetPictureSize(Scale(PictureSize, dpi_));
@@ -97,7 +97,7 @@ void WinBar::Hide() {
 }
 
 void WinBar::SetCaption(const std::string& caption) {
-    SetWindowTextA(window_, caption.c_str());
+    SetWindowTextUtf8(window_, caption);
 }
 
 std::string WinBar::Caption() const {
@@ -137,7 +137,7 @@ void WinBar::ProcessMessage(MSG& message) {
         }
     }
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
     // The box's click: the button released over it, after the box has placed its caret.
     if (message.message == WM_LBUTTONUP && events_ && edtSearch_ && message.hwnd == edtSearch_->window()) {
         const POINT point{static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
@@ -150,7 +150,7 @@ void WinBar::ProcessMessage(MSG& message) {
 int WinBar::RunMessageLoop() {
     MSG message{};
     for (;;) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return static_cast<int>(message.wParam);
         if (got < 0) return 1;
         ProcessMessage(message);
@@ -159,12 +159,12 @@ int WinBar::RunMessageLoop() {
 
 LRESULT CALLBACK WinBar::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    auto* self = reinterpret_cast<WinBar*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self || !self->window_) return DefWindowProcA(window, message, wParam, lParam);
+    auto* self = reinterpret_cast<WinBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->window_) return DefWindowProcW(window, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }
 
@@ -209,7 +209,7 @@ LRESULT WinBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 } // namespace quillet

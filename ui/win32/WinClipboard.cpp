@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/win/Utf16.h"
 #include "ui/win32/WinSearchBox.h"
 
 namespace quillet {
@@ -17,46 +18,61 @@ struct WinClipboard::Read {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
+    bool abandoned = false; // its summon gave up waiting: the answer is dropped
     std::string text;
 };
 
-std::string ReadClipboardText(std::chrono::milliseconds openBudget, std::size_t maxBytes) {
+std::string ReadClipboardText(std::chrono::milliseconds openBudget, std::size_t maxUnits) {
     const auto giveUp = std::chrono::steady_clock::now() + openBudget;
     while (!OpenClipboard(nullptr)) {
         if (std::chrono::steady_clock::now() >= giveUp) return {};
         Sleep(10);
     }
-    std::string text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
             // The block may lack its final NUL: never read past its end.
-            const std::size_t size = GlobalSize(data);
-            const std::size_t length = strnlen(bytes, size);
-            text = CutToLength(std::string(bytes, std::min(length, maxBytes + 1)), maxBytes);
+            const std::size_t size = GlobalSize(data) / sizeof(wchar_t);
+            const std::size_t length = wcsnlen(units, size);
+            text = CutToLength(std::wstring(units, std::min(length, maxUnits + 1)), maxUnits);
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
-    return text;
+    return Utf8FromUtf16(text);
 }
 
 WinClipboard::WinClipboard(std::chrono::milliseconds budget) : budget_(budget) {}
 
 WinClipboard::~WinClipboard() = default;
 
+namespace {
+
+bool Finished(WinClipboard::Read& read) {
+    std::lock_guard<std::mutex> guard(read.lock);
+    return read.done;
+}
+
+} // namespace
+
 void WinClipboard::Ask() {
-    if (read_) {
-        std::lock_guard<std::mutex> guard(read_->lock);
-        // Still waiting for a program that does not answer: no second thread behind it.
-        if (!read_->done) return;
-    }
+    // This summon's read is still under way: no second thread behind it.
+    if (read_ && !Finished(*read_)) return;
     auto read = std::make_shared<Read>();
+    if (late_ && !Finished(*late_)) {
+        // An earlier summon's read still waits for a program that does not answer (and holds the
+        // clipboard open meanwhile): this summon goes without the clipboard.
+        read->done = true;
+        read_ = std::move(read);
+        return;
+    }
+    late_.reset();
     const auto budget = budget_;
     try {
         std::thread([read, budget] {
             std::string text = ReadClipboardText(budget, SearchBoxMaxLength);
             std::lock_guard<std::mutex> guard(read->lock);
-            read->text = std::move(text);
+            if (!read->abandoned) read->text = std::move(text);
             read->done = true;
             read->finished.notify_all();
         }).detach();
@@ -70,11 +86,13 @@ void WinClipboard::Ask() {
 std::string WinClipboard::Text() {
     if (!read_) Ask();
     std::unique_lock<std::mutex> guard(read_->lock);
-    if (!read_->finished.wait_for(guard, budget_, [this] { return read_->done; })) return {};
+    const bool answered = read_->finished.wait_for(guard, budget_, [this] { return read_->done; });
+    if (!answered) read_->abandoned = true;
     std::string text = std::move(read_->text);
     read_->text.clear();
     guard.unlock();
-    // Taken: the next summon reads the clipboard afresh.
+    // Taken or given up: the next summon reads the clipboard afresh, never this read's late answer.
+    if (!answered) late_ = std::move(read_);
     read_.reset();
     return text;
 }

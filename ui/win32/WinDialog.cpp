@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
 #include "ui/win32/Pictures.h"
@@ -13,7 +14,7 @@ namespace {
 
 using layout::Kind;
 
-constexpr const char* DialogClass = "QuilletDialog";
+constexpr const wchar_t* DialogClass = L"QuilletDialog";
 constexpr int FirstControlId = 100;
 constexpr int ComboListHeight = 200;
 constexpr int LargePoints = 10;
@@ -65,8 +66,7 @@ WinDialog::WinDialog(const layout::Form& form, std::span<const layout::Control> 
     }
 
     if (!EnsureWindowClass(DialogClass, &WinDialog::WindowProc)) return;
-    const std::string caption(form.caption);
-    window_ = CreateWindowExA(exStyle_, DialogClass, caption.c_str(), style_, form.left, form.top, 100, 100, owner_,
+    window_ = CreateWindowExW(exStyle_, DialogClass, Utf16FromUtf8(form.caption).c_str(), style_, form.left, form.top, 100, 100, owner_,
                               nullptr, ModuleInstance(), this);
     if (!window_) return;
     dpi_ = WindowDpi(window_);
@@ -81,7 +81,7 @@ WinDialog::~WinDialog() {
     labels_.clear();
     spinBoxes_.clear();
     if (window_ && IsWindow(window_)) {
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
     DropFonts();
@@ -97,29 +97,29 @@ void WinDialog::CreateControls() {
         const layout::Control& design = *entry.design;
         if (IsPainted(design.kind)) continue;
         const std::string caption(design.caption);
-        const char* className = "STATIC";
+        const wchar_t* className = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE;
         DWORD exStyle = 0;
         switch (design.kind) {
         case Kind::Group:
-            className = "BUTTON";
+            className = L"BUTTON";
             style |= BS_GROUPBOX;
             break;
         case Kind::CheckBox:
-            className = "BUTTON";
+            className = L"BUTTON";
             style |= BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP;
             break;
         case Kind::Button:
-            className = "BUTTON";
+            className = L"BUTTON";
             style |= ((design.style & layout::Default) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_GROUP;
             break;
         case Kind::ComboBox:
-            className = "COMBOBOX";
+            className = L"COMBOBOX";
             style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
             break;
         case Kind::SpinBox:
         case Kind::Edit:
-            className = "EDIT";
+            className = L"EDIT";
             style |= ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP;
             exStyle |= WS_EX_CLIENTEDGE;
             break;
@@ -138,7 +138,7 @@ void WinDialog::CreateControls() {
         }
         if (design.style & layout::Disabled) style |= WS_DISABLED;
         entry.id = nextId++;
-        entry.window = CreateWindowExA(exStyle, className, caption.c_str(), style, 0, 0, 0, 0, window_,
+        entry.window = CreateWindowExW(exStyle, className, Utf16FromUtf8(caption).c_str(), style, 0, 0, 0, 0, window_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), ModuleInstance(),
                                        nullptr);
         if (!entry.window) continue;
@@ -162,12 +162,12 @@ void WinDialog::CreateControls() {
 }
 
 void WinDialog::MakeFonts() {
-    const std::string face(form_.fontFace);
-    font_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_);
-    boldFont_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_, true);
-    largeBoldFont_ = CreateUiFont(face.c_str(), LargePoints, dpi_, true);
-    linkFont_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_, false, true);
-    boldLinkFont_ = CreateUiFont(face.c_str(), form_.fontPoints, dpi_, true, true);
+    const std::string_view face = form_.fontFace;
+    font_ = CreateUiFont(face, form_.fontPoints, dpi_);
+    boldFont_ = CreateUiFont(face, form_.fontPoints, dpi_, true);
+    largeBoldFont_ = CreateUiFont(face, LargePoints, dpi_, true);
+    linkFont_ = CreateUiFont(face, form_.fontPoints, dpi_, false, true);
+    boldLinkFont_ = CreateUiFont(face, form_.fontPoints, dpi_, true, true);
 }
 
 void WinDialog::DropFonts() {
@@ -207,7 +207,7 @@ void WinDialog::Layout(UINT dpi) {
         // A drop-down list's height includes its list.
         if (entry.design->kind == Kind::ComboBox) bounds.bottom += Scale(ComboListHeight, dpi_);
         MoveWindow(entry.window, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
-        SendMessageA(entry.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*entry.design)), TRUE);
+        SendMessageW(entry.window, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(*entry.design)), TRUE);
     }
     for (const auto& [name, spin] : spinBoxes_) spin->AttachUpDown();
     for (const auto& [name, label] : labels_) label->FitToText();
@@ -239,7 +239,7 @@ void WinDialog::PlaceOnScreen() {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     RECT wanted{left, top, left + width, top + height};
-    if (GetMonitorInfoA(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    if (GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor)) {
         const RECT& work = monitor.rcWork;
         if (left + width > work.right) left = work.right - width;
         if (top + height > work.bottom) top = work.bottom - height;
@@ -321,7 +321,7 @@ ModalResult WinDialog::ShowModal(DialogEvents& events) {
 
     MSG message{};
     while (running_) {
-        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0) {
             // The program is ending: the outer loop gets its WM_QUIT back.
             if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
@@ -353,17 +353,17 @@ void WinDialog::ProcessMessage(MSG& message) {
             // an open drop-down list keeps it for closing itself.
             const Entry* entry = FindByWindow(message.hwnd);
             const bool listOpen = entry && entry->design->kind == Kind::ComboBox &&
-                                  SendMessageA(message.hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+                                  SendMessageW(message.hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
             if (!listOpen) {
                 TranslateMessage(&message);
-                DispatchMessageA(&message);
+                DispatchMessageW(&message);
                 return;
             }
         }
-        if (IsDialogMessageA(window_, &message)) return;
+        if (IsDialogMessageW(window_, &message)) return;
     }
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 void WinDialog::Paint(HDC dc) {
@@ -380,12 +380,12 @@ void WinDialog::Paint(HDC dc) {
 
 LRESULT CALLBACK WinDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    auto* self = reinterpret_cast<WinDialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self || !self->window_) return DefWindowProcA(window, message, wParam, lParam);
+    auto* self = reinterpret_cast<WinDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->window_) return DefWindowProcW(window, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }
 
@@ -496,7 +496,7 @@ LRESULT WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 } // namespace quillet

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <iterator>
 
+#include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/WinSearchBox.h"
 
@@ -14,46 +16,48 @@ namespace {
 
 constexpr UINT_PTR SpinSubclassId = 0x5350;
 
-char LocaleDecimalSeparator() {
-    char buffer[8] = {};
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) > 0 && buffer[0] != '\0')
+wchar_t LocaleDecimalSeparator() {
+    wchar_t buffer[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, static_cast<int>(std::size(buffer))) > 0 &&
+        buffer[0] != L'\0')
         return buffer[0];
-    return '.';
+    return L'.';
 }
 
 } // namespace
 
 bool WinCheckBox::Checked() const {
-    return SendMessageA(window_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void WinCheckBox::SetChecked(bool checked) {
-    SendMessageA(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void WinComboBox::SetItems(const std::vector<std::string>& items) {
-    SendMessageA(window_, CB_RESETCONTENT, 0, 0);
-    for (const std::string& item : items) SendMessageA(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    SendMessageW(window_, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+        SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16FromUtf8(item).c_str()));
 }
 
 int WinComboBox::ItemIndex() const {
-    const LRESULT index = SendMessageA(window_, CB_GETCURSEL, 0, 0);
+    const LRESULT index = SendMessageW(window_, CB_GETCURSEL, 0, 0);
     return index == CB_ERR ? -1 : static_cast<int>(index);
 }
 
 void WinComboBox::SetItemIndex(int index) {
-    SendMessageA(window_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 std::string WinComboBox::Text() const {
     const int index = ItemIndex();
     if (index < 0) return {};
-    const LRESULT length = SendMessageA(window_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    const LRESULT length = SendMessageW(window_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == CB_ERR || length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const LRESULT copied = SendMessageA(window_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(window_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied == CB_ERR ? 0 : static_cast<std::size_t>(copied));
-    return text;
+    return Utf8FromUtf16(text);
 }
 
 std::string WinLabel::Text() const {
@@ -61,7 +65,7 @@ std::string WinLabel::Text() const {
 }
 
 void WinLabel::SetText(const std::string& text) {
-    SetWindowTextA(window_, text.c_str());
+    SetWindowTextUtf8(window_, text);
     if (autoSize_) FitToText();
 }
 
@@ -69,14 +73,14 @@ void WinLabel::FitToText() {
     if (!autoSize_) return;
     HDC dc = GetDC(window_);
     if (!dc) return;
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(window_, WM_GETFONT, 0, 0)));
-    const std::string text = Text();
-    const LONG_PTR style = GetWindowLongPtrA(window_, GWL_STYLE);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)));
+    const std::wstring text = Utf16FromUtf8(Text());
+    const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
     RECT bounds{0, 0, 0, 0};
     UINT format = DT_CALCRECT | DT_SINGLELINE;
     if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
     // An empty label keeps the height of a line.
-    DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &bounds, format);
+    DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &bounds, format);
     if (text.empty()) bounds.right = 0;
     SelectObject(dc, previous);
     ReleaseDC(window_, dc);
@@ -102,10 +106,10 @@ std::optional<int> SpinNumber(std::string_view text) {
     return static_cast<int>(value);
 }
 
-bool SpinAcceptsCharacter(int character, char decimalSeparator) {
+bool SpinAcceptsCharacter(int character, wchar_t decimalSeparator) {
     if (character >= '0' && character <= '9') return true;
     if (character == '+' || character == '-') return true;
-    if (character == static_cast<unsigned char>(decimalSeparator)) return true;
+    if (character == static_cast<int>(decimalSeparator)) return true;
     // Backspace, Ctrl+C, Ctrl+V and the like; Enter belongs to the default button.
     return character > 0 && character < 32 && character != '\r';
 }
@@ -114,13 +118,13 @@ WinSpinBox::WinSpinBox(HWND edit, int minimum, int maximum)
     : edit_(edit), minimum_(minimum), maximum_(std::max(minimum, maximum)), decimalSeparator_(LocaleDecimalSeparator()) {
     if (!edit_) return;
     SetWindowSubclass(edit_, &WinSpinBox::EditProc, SpinSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    upDown_ = CreateWindowExA(0, UPDOWN_CLASSA, nullptr,
+    upDown_ = CreateWindowExW(0, UPDOWN_CLASSW, nullptr,
                               WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0,
                               GetParent(edit_), nullptr, ModuleInstance(), nullptr);
     if (upDown_) {
         // Right after the edit in the tab order, which it never takes itself.
         SetWindowPos(upDown_, edit_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        SendMessageA(upDown_, UDM_SETRANGE32, static_cast<WPARAM>(minimum_), static_cast<LPARAM>(maximum_));
+        SendMessageW(upDown_, UDM_SETRANGE32, static_cast<WPARAM>(minimum_), static_cast<LPARAM>(maximum_));
         AttachUpDown();
     }
 }
@@ -130,7 +134,7 @@ WinSpinBox::~WinSpinBox() {
 }
 
 void WinSpinBox::AttachUpDown() {
-    if (upDown_) SendMessageA(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_), 0);
+    if (upDown_) SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_), 0);
 }
 
 std::string WinSpinBox::Text() const {
@@ -138,14 +142,14 @@ std::string WinSpinBox::Text() const {
 }
 
 void WinSpinBox::SetValue(int value) {
-    SetWindowTextA(edit_, std::to_string(std::clamp(value, minimum_, maximum_)).c_str());
+    SetWindowTextUtf8(edit_, std::to_string(std::clamp(value, minimum_, maximum_)));
 }
 
 void WinSpinBox::Step(int delta) {
     const int shown = std::clamp(SpinNumber(Text()).value_or(0), minimum_, maximum_);
     const long long next = static_cast<long long>(shown) + delta;
     SetValue(static_cast<int>(std::clamp<long long>(next, minimum_, maximum_)));
-    SendMessageA(edit_, EM_SETSEL, 0, -1);
+    SendMessageW(edit_, EM_SETSEL, 0, -1);
 }
 
 void WinSpinBox::PullIntoRange() {

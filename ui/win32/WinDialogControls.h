@@ -58,7 +58,7 @@ std::optional<int> SpinNumber(std::string_view text);
 
 // Whether the spin box's edit takes `character` as typed: digits, signs, the decimal separator,
 // and the control characters of editing (not Enter).
-bool SpinAcceptsCharacter(int character, char decimalSeparator);
+bool SpinAcceptsCharacter(int character, wchar_t decimalSeparator);
 
 class WinSpinBox final : public SpinBox {
 public:
@@ -89,7 +89,7 @@ private:
     HWND upDown_ = nullptr;
     int minimum_;
     int maximum_;
-    char decimalSeparator_;
+    wchar_t decimalSeparator_;
 };
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
 #include "ui/win32/Pictures.h"
@@ -10,19 +11,19 @@
 namespace quillet {
 namespace {
 
-constexpr const char* EngineButtonClass = "QuilletEngineButton";
+constexpr const wchar_t* EngineButtonClass = L"QuilletEngineButton";
 constexpr int PictureSize = 16;
 constexpr int PictureLeft = 4;
 constexpr int ArrowWidth = 7;
 
-TTTOOLINFOA ToolInfo(HWND owner, HWND button, const char* text) {
-    TTTOOLINFOA info{};
+TTTOOLINFOW ToolInfo(HWND owner, HWND button, const wchar_t* text) {
+    TTTOOLINFOW info{};
     // The older size: accepted by every version of the common controls.
-    info.cbSize = TTTOOLINFOA_V2_SIZE;
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     info.hwnd = owner;
     info.uId = reinterpret_cast<UINT_PTR>(button);
-    info.lpszText = const_cast<char*>(text);
+    info.lpszText = const_cast<wchar_t*>(text);
     return info;
 }
 
@@ -30,27 +31,27 @@ TTTOOLINFOA ToolInfo(HWND owner, HWND button, const char* text) {
 
 WinEngineButton::WinEngineButton(HWND parent, RECT bounds, UINT dpi) : dpi_(dpi) {
     if (!EnsureWindowClass(EngineButtonClass, &WinEngineButton::WindowProc)) return;
-    window_ = CreateWindowExA(0, EngineButtonClass, "", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top,
+    window_ = CreateWindowExW(0, EngineButtonClass, L"", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top,
                               bounds.right - bounds.left, bounds.bottom - bounds.top, parent, nullptr,
                               ModuleInstance(), this);
     if (!window_) return;
 
     // Texts are shown as they are: "&" is no accelerator mark in a hint.
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
                                ModuleInstance(), nullptr);
     if (tooltip_) {
-        TTTOOLINFOA info = ToolInfo(parent, window_, "");
-        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+        TTTOOLINFOW info = ToolInfo(parent, window_, L"");
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
         // Long custom-engine hints wrap instead of running off the screen.
-        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi_));
+        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi_));
     }
 }
 
 WinEngineButton::~WinEngineButton() {
     if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
     if (window_ && IsWindow(window_)) {
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
     if (picture_) DeleteObject(picture_);
@@ -70,14 +71,15 @@ void WinEngineButton::UpdatePicture() {
 void WinEngineButton::SetHint(const std::string& hint) {
     hint_ = hint;
     if (!tooltip_) return;
-    TTTOOLINFOA info = ToolInfo(GetParent(window_), window_, hint_.c_str());
-    SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+    const std::wstring text = Utf16FromUtf8(hint_);
+    TTTOOLINFOW info = ToolInfo(GetParent(window_), window_, text.c_str());
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void WinEngineButton::SetBounds(RECT bounds, UINT dpi) {
     dpi_ = dpi;
     MoveWindow(window_, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
-    if (tooltip_) SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi_));
+    if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi_));
     UpdatePicture();
 }
 
@@ -85,7 +87,7 @@ void WinEngineButton::DropDownMenu() {
     if (!menu_ || !window_) return;
     RECT bounds{};
     GetWindowRect(window_, &bounds);
-    if (tooltip_) SendMessageA(tooltip_, TTM_POP, 0, 0);
+    if (tooltip_) SendMessageW(tooltip_, TTM_POP, 0, 0);
     dropped_ = true;
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
@@ -120,12 +122,12 @@ void WinEngineButton::Paint(HDC dc) const {
 
 LRESULT CALLBACK WinEngineButton::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return DefWindowProcA(window, message, wParam, lParam);
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    auto* self = reinterpret_cast<WinEngineButton*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    auto* self = reinterpret_cast<WinEngineButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint{};
@@ -155,7 +157,7 @@ LRESULT CALLBACK WinEngineButton::WindowProc(HWND window, UINT message, WPARAM w
         if (IsWindow(window)) self->DropDownMenu();
         return 0;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/win32/WinMessageBoxes.h"
 
+#include "platform/win/Utf16.h"
+
 namespace quillet {
 
 UINT MessageBoxFlags(BoxIcon icon, BoxButtons buttons) {
@@ -17,7 +19,7 @@ UINT MessageBoxFlags(BoxIcon icon, BoxButtons buttons) {
 
 BoxResult WinMessageBoxes::Show(const std::string& text, const std::string& caption, BoxIcon icon,
                                 BoxButtons buttons) {
-    const int pressed = MessageBoxA(nullptr, text.c_str(), caption.c_str(), MessageBoxFlags(icon, buttons));
+    const int pressed = MessageBoxW(nullptr, Utf16FromUtf8(text).c_str(), Utf16FromUtf8(caption).c_str(), MessageBoxFlags(icon, buttons));
     // Closing the box (Esc, its close button) counts as Cancel; a box with OK alone only says OK.
     if (pressed == IDOK) return BoxResult::Ok;
     return buttons == BoxButtons::Ok ? BoxResult::Ok : BoxResult::Cancel;

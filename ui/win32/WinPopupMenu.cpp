@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win/Utf16.h"
 #include "ui/win32/Pictures.h"
 
 namespace quillet {
@@ -66,7 +67,8 @@ void WinPopupMenu::DropPictures() {
 
 void WinPopupMenu::Show(std::size_t index) {
     const Entry& entry = entries_[index];
-    MENUITEMINFOA info{};
+    std::wstring caption = Utf16FromUtf8(entry.fields.caption);
+    MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_ID | MIIM_FTYPE;
     info.wID = static_cast<UINT>(entry.item);
@@ -75,10 +77,10 @@ void WinPopupMenu::Show(std::size_t index) {
     } else {
         info.fMask |= MIIM_STRING | MIIM_BITMAP;
         info.fType = MFT_STRING;
-        info.dwTypeData = const_cast<char*>(entry.fields.caption.c_str());
+        info.dwTypeData = caption.data();
         info.hbmpItem = Picture(entry.fields.imageIndex);
     }
-    InsertMenuItemA(menu_, ShownPosition(index), TRUE, &info);
+    InsertMenuItemW(menu_, ShownPosition(index), TRUE, &info);
 }
 
 void WinPopupMenu::Unshow(std::size_t index) {
@@ -162,7 +164,7 @@ void WinPopupMenu::TrackAt(POINT screenPoint, HWND owner) {
     SetForegroundWindow(owner);
     TrackPopupMenuEx(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, screenPoint.x, screenPoint.y, owner,
                      nullptr);
-    PostMessageA(owner, WM_NULL, 0, 0);
+    PostMessageW(owner, WM_NULL, 0, 0);
 }
 
 void WinPopupMenu::SetPictureSize(int pictureSize) {
@@ -174,11 +176,11 @@ void WinPopupMenu::SetPictureSize(int pictureSize) {
     for (std::size_t index = 0; index < entries_.size(); ++index) {
         const Entry& entry = entries_[index];
         if (!entry.fields.visible || entry.fields.caption == "-") continue;
-        MENUITEMINFOA info{};
+        MENUITEMINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = MIIM_BITMAP;
         info.hbmpItem = Picture(entry.fields.imageIndex);
-        SetMenuItemInfoA(menu_, static_cast<UINT>(entry.item), FALSE, &info);
+        SetMenuItemInfoW(menu_, static_cast<UINT>(entry.item), FALSE, &info);
     }
     for (const auto& [index, bitmap] : old) {
         if (bitmap) DeleteObject(bitmap);

@@ -2,11 +2,14 @@
 // The one-line search box: a standard EDIT control.
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 #include "forms/Controls.h"
 
 namespace quillet {
 
-// What the box holds at most.
+// What the box holds at most, in UTF-16 units.
 inline constexpr int SearchBoxMaxLength = 32767;
 
 class WinSearchBox final : public SearchBox {
@@ -29,11 +32,13 @@ private:
     HWND window_ = nullptr;
 };
 
-// The text of any window (GetWindowTextA), whole.
+// The text of any window, whole, as UTF-8.
 std::string WindowText(HWND window);
 
-// `text` cut to at most `maxBytes` bytes, never inside a double-byte character of the system
-// code page.
-std::string CutToLength(const std::string& text, std::size_t maxBytes);
+// Sets a window's text from UTF-8.
+void SetWindowTextUtf8(HWND window, std::string_view text);
+
+// `text` cut to at most `maxUnits` UTF-16 units, never inside a surrogate pair.
+std::wstring CutToLength(std::wstring text, std::size_t maxUnits);
 
 } // namespace quillet

@@ -5,20 +5,20 @@
 namespace quillet {
 namespace {
 
-constexpr const char* TimerWindowClass = "QuilletTimerWindow";
+constexpr const wchar_t* TimerWindowClass = L"QuilletTimerWindow";
 constexpr UINT_PTR TimerId = 1;
 
 } // namespace
 
 WinTimer::WinTimer() {
     if (EnsureWindowClass(TimerWindowClass, &WinTimer::WindowProc))
-        window_ = CreateWindowExA(0, TimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ModuleInstance(), this);
+        window_ = CreateWindowExW(0, TimerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ModuleInstance(), this);
 }
 
 WinTimer::~WinTimer() {
     if (window_) {
         KillTimer(window_, TimerId);
-        SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
 }
@@ -43,10 +43,10 @@ void WinTimer::SetEnabled(bool enabled) {
 
 LRESULT CALLBACK WinTimer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_TIMER && wParam == TimerId) {
-        auto* self = reinterpret_cast<WinTimer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<WinTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         // A tick already queued when the timer was stopped is not delivered.
         if (self && self->enabled_ && self->onTick) {
             const auto tick = self->onTick;
@@ -54,7 +54,7 @@ LRESULT CALLBACK WinTimer::WindowProc(HWND window, UINT message, WPARAM wParam, 
         }
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 } // namespace quillet
