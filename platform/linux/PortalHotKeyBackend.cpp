@@ -207,7 +207,9 @@ void PortalHotKeyBackend::Start() {
 void PortalHotKeyBackend::CreateSession() {
     state_ = State::Creating;
     const QString token = NextToken();
-    const QString sessionToken = NextToken();
+    // The same name at every start: a desktop without the application id names the shortcut's
+    // owner after it, and so keeps the user's choice of trigger from one start to the next.
+    const QString sessionToken = QStringLiteral("quillet_summon");
     // Known before the answer, so that a session given up on early is still closed.
     session_ = RequestPath(sessionToken).replace(QStringLiteral("/request/"), QStringLiteral("/session/"));
     WatchRequest(RequestPath(token));
