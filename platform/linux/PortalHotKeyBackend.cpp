@@ -119,7 +119,15 @@ bool PortalHotKeyBackend::Register(int id, int virtualKey, HotKeyModifiers modif
     const std::string trigger = PreferredTrigger(virtualKey, modifiers);
     const bool sameFlow = state_ != State::Idle && boundTrigger_ == trigger;
     wanted_ = Wanted{id, virtualKey, modifiers, trigger};
-    if (sameFlow && state_ == State::Bound) return true; // the desktop keeps it: nothing to ask again
+    if (sameFlow && state_ == State::Bound) {
+        // The desktop keeps it: nothing to ask again, only its grant to tell once more (after
+        // this registration has been taken in).
+        const unsigned flow = serial_;
+        QTimer::singleShot(0, this, [this, flow] {
+            if (flow == serial_ && state_ == State::Bound && wanted_ && settled) settled(wanted_->id, true, granted_);
+        });
+        return true;
+    }
     const bool grabbed = Grab();
     if (portalMissing_) return grabbed;
     if (!sameFlow) {
@@ -284,9 +292,8 @@ void PortalHotKeyBackend::ShortcutsBound(uint response, const QVariantMap& resul
         if (shortcut.id != QLatin1String(ShortcutId)) continue;
         state_ = State::Bound;
         Ungrab();
-        if (settled)
-            settled(wanted_->id, true,
-                    shortcut.properties.value(QStringLiteral("trigger_description")).toString().toStdString());
+        granted_ = shortcut.properties.value(QStringLiteral("trigger_description")).toString().toStdString();
+        if (settled) settled(wanted_->id, true, granted_);
         return;
     }
     Refused(); // the desktop bound something, but not ours
@@ -309,9 +316,8 @@ void PortalHotKeyBackend::OnShortcutsChanged(const QDBusMessage& message) {
     if (state_ != State::Bound || !wanted_ || args.size() < 2 || PathText(args.at(0)) != session_) return;
     for (const PortalShortcut& shortcut : Shortcuts(args.at(1))) {
         if (shortcut.id != QLatin1String(ShortcutId)) continue;
-        if (settled)
-            settled(wanted_->id, true,
-                    shortcut.properties.value(QStringLiteral("trigger_description")).toString().toStdString());
+        granted_ = shortcut.properties.value(QStringLiteral("trigger_description")).toString().toStdString();
+        if (settled) settled(wanted_->id, true, granted_);
         return;
     }
     Refused(); // the user took it away in the desktop's settings
@@ -348,6 +354,7 @@ void PortalHotKeyBackend::CloseSession() {
     }
     state_ = State::Idle;
     boundTrigger_.clear();
+    granted_.clear();
 }
 
 } // namespace quillet

@@ -90,6 +90,7 @@ private:
     bool portalMissing_ = false;
     bool grabbed_ = false;
     std::string boundTrigger_; // what the live session was bound with
+    std::string granted_;      // the trigger the desktop says it gave
     QString session_;
     QString request_;
     unsigned serial_ = 0;

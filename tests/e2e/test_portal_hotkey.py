@@ -104,6 +104,17 @@ class PortalHotkeyTest(E2ETestCase):
         bar.wait_shown()
         bar.wait_focused()
 
+    def test_a_binding_the_user_declines_is_told_as_a_taken_hotkey(self):
+        self.wayland_session("refuse")
+        bar = self.start_bar()
+        self.wait_calls("BindShortcuts")
+        wait_until(lambda: bar.text() == "Your hotkey (Win + S) is taken by another program: "
+                                          "press F1, Options to choose another.",
+                   "the welcome step naming the hotkey taken")
+        self.assertEqual(" Quillet (Win + S)", bar.title())
+        # Nothing of the bar's is left at the portal.
+        self.assertEqual(self.calls("BindShortcuts")[0]["session"], self.wait_calls("Close")[0]["session"])
+
     def assert_the_grab_serves(self, label):
         bar = self.timed_start(label)
         other = self.desktop.open_window()
@@ -113,6 +124,13 @@ class PortalHotkeyTest(E2ETestCase):
         bar.summon()
         self.assertEqual(" Quillet (Win + S)", bar.title())
         return bar
+
+    def test_an_x11_session_asks_no_portal(self):
+        self.wayland_session("grant")
+        del self.desktop.env["XDG_SESSION_TYPE"]
+        bar = self.assert_the_grab_serves("X11 session (for comparison)")
+        self.desktop.sync(bar.wid)
+        self.assertEqual([], self.calls())
 
     def test_without_a_portal_the_x11_hotkey_serves(self):
         self.wayland_session(None)
