@@ -60,7 +60,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     auto form = std::make_unique<TfrmMain>(barControls, services);
     FormBarEvents events(*form);
     bar.Attach(&events);
-    instance.Listen([&form] { form->syshotHotKey(nullptr, 0); });
+    instance.Listen([&form](const ActivationToken&) { form->syshotHotKey(nullptr, 0); });
 
     // The mutex goes first; the bar's destruction (settings, run-at-logon, hotkey) follows. At
     // the end of the session this runs inside WM_ENDSESSION, before the system ends the process.

@@ -19,6 +19,7 @@
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/SysHotKey.h"
+#include "platform/WindowActivation.h"
 #include "forms/Layout.h"
 #include "forms/unMain.h"
 #include "ui/qt/EngineIcons.h"
@@ -104,7 +105,10 @@ int main(int argc, char** argv)
         barClosed = true;
         QCoreApplication::quit();
     });
-    instance->Listen([form] { form->syshotHotKey(nullptr, 0); });
+    instance->Listen([form](const ActivationToken& token) {
+        OfferActivationToken(token);
+        form->syshotHotKey(nullptr, 0);
+    });
     WatchSessionEnd({[form] { form->QueryEndSession(); },
                      [form, &barClosed] {
                          // Our own Exit ends the loop the same way; the bar is closed by then.

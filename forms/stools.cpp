@@ -41,8 +41,10 @@ std::string HotkeyText(bool ctrl, bool alt, bool shift, bool win, int hotkeyInde
     return text;
 }
 
-std::string HotkeyCaption(const Settings& settings)
+std::string HotkeyCaption(const Settings& settings, const std::string& granted)
 {
+    if (!granted.empty())
+        return '(' + granted + ')';
     return '(' + HotkeyText(settings.Ctrl, settings.Alt, settings.Shift, settings.Win, settings.hotkeyIndex) + ')';
 }
 

@@ -22,7 +22,9 @@ void ShowErrorBox(MessageBoxes& boxes, const std::exception& error);
 // "Ctrl + Alt + Shift + Win + " (each when set, always in this order) and the letter 65 + index.
 std::string HotkeyText(bool ctrl, bool alt, bool shift, bool win, int hotkeyIndex);
 // The same in parentheses, from the settings: '(Win + S)'.
-std::string HotkeyCaption(const Settings& settings);
+// `granted`: the trigger the desktop says it gave the bar, shown instead of the chosen combination
+// where it names one.
+std::string HotkeyCaption(const Settings& settings, const std::string& granted = {});
 // The virtual-key code registered for letter `hotkeyIndex` (0x41 = A).
 int HotkeyVirtualKey(int hotkeyIndex);
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/DesktopSearch.h"
@@ -70,6 +71,7 @@ TfrmMain::TfrmMain(BarControls controls, BarServices services)
     c_.Timer1.SetEnabled(true);
 
     services_.hotkey.OnHotKey = [this](SysHotKey* sender, int index) { syshotHotKey(sender, index); };
+    services_.hotkey.OnSettled = [this](SysHotKey*, int) { HotkeySettled(); };
 
     FormCreate();
 }
@@ -78,6 +80,7 @@ TfrmMain::~TfrmMain()
 {
     FormDestroy();
     services_.hotkey.OnHotKey = nullptr;
+    services_.hotkey.OnSettled = nullptr;
 }
 
 // ---- Start-up and shutdown -------------------------------------------------------------------
@@ -307,7 +310,36 @@ void TfrmMain::SaveAfterSearch() noexcept
 
 std::string TfrmMain::BarCaption() const
 {
-    return std::string(layout::Bar.caption) + " " + HotkeyCaption(Settings_);
+    return std::string(layout::Bar.caption) + " " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0));
+}
+
+void TfrmMain::HotkeySettled()
+{
+    c_.window.SetCaption(BarCaption());
+    const bool askedInOptions = std::exchange(hotkeyAskedInOptions_, false);
+    if (services_.hotkey.IsRegistered(0)) {
+        hotkeyRefused_ = false;
+        // The step naming the hotkey, when shown, names the trigger granted.
+        if (tickerRunning() && tickerStep_ == 1) {
+            c_.edtSearch.SetText(HotkeyStepText());
+            c_.edtSearch.SelectAll();
+        }
+        return;
+    }
+    // Refused by the desktop (or its dialog cancelled): told as a taken combination is.
+    OnHotkeyRefused();
+    if (askedInOptions)
+        WarnHotkeyTaken();
+}
+
+void TfrmMain::WarnHotkeyTaken()
+{
+    AppMessageBox(c_.boxes,
+                  "The hotkey " +
+                      HotkeyText(Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win, Settings_.hotkeyIndex) +
+                      " could not be registered: another program is probably using it. "
+                      "Choose another combination in Options.",
+                  layout::AppTitle, BoxIcon::Warning, BoxButtons::Ok);
 }
 
 void TfrmMain::ApplyHotkey()
@@ -335,7 +367,7 @@ std::string TfrmMain::HotkeyStepText() const
     if (hotkeyRefused_)
         return "Your hotkey " + HotkeyCaption(Settings_) +
                " is taken by another program: press F1, Options to choose another.";
-    return "Your hotkey is: " + HotkeyCaption(Settings_);
+    return "Your hotkey is: " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0));
 }
 
 void TfrmMain::syshotHotKey(SysHotKey*, int)
@@ -444,15 +476,10 @@ void TfrmMain::Options1Click()
 
     ApplyHotkey();
     hotkeyRefused_ = !services_.hotkey.IsRegistered(0);
-    if (hotkeyRefused_) {
-        AppMessageBox(c_.boxes,
-                      "The hotkey " +
-                          HotkeyText(Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win,
-                                     Settings_.hotkeyIndex) +
-                          " could not be registered: another program is probably using it. "
-                          "Choose another combination in Options.",
-                      layout::AppTitle, BoxIcon::Warning, BoxButtons::Ok);
-    }
+    // A desktop that answers later says so through HotkeySettled, with the same warning.
+    hotkeyAskedInOptions_ = !hotkeyRefused_;
+    if (hotkeyRefused_)
+        WarnHotkeyTaken();
     c_.window.SetCaption(BarCaption());
 
     const std::vector<PopupMenu::Item> items = c_.popMenu.Items();

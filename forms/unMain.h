@@ -66,6 +66,8 @@ public:
     // Hotkey.
     void ApplyHotkey();
     void syshotHotKey(SysHotKey* sender, int index);
+    // The system answered later about the hotkey (a desktop portal): its grant or its refusal.
+    void HotkeySettled();
     // The hotkey could not be had: the system refused its registration, or a desktop service
     // refused to bind it (it may answer later). Told without a box: the welcome step names it as
     // taken and the Options dialog shows it, until a combination chosen there is registered.
@@ -107,6 +109,8 @@ private:
     void DispatchQuery(ShiftState shift);
     void ShowEngine(EngineIndex index, const std::string& hint);
     std::string BarCaption() const;
+    // The warning after Options when the system refuses the combination.
+    void WarnHotkeyTaken();
     std::string HotkeyStepText() const;
     // Throws AppError when settings.ini cannot be written.
     void SaveSettingsFile();
@@ -123,6 +127,8 @@ private:
     bool ExitRequested_ = false;
     bool desktopSearchInstalled_ = false;
     bool historyLoaded_ = true;
+    // Options applied a combination the system had not answered about yet.
+    bool hotkeyAskedInOptions_ = false;
     bool destroyed_ = false;
     bool hotkeyRefused_ = false;
     int tickerStep_ = -1;

@@ -78,8 +78,18 @@ macro(quillet_install_finish)
   _quillet_desktop_exec("${QUILLET_APPDIR}/quillet" QUILLET_DESKTOP_EXEC)
   string(REPLACE [[\]] [[\\]] QUILLET_DESKTOP_TRYEXEC "${QUILLET_APPDIR}/quillet")
   # Written in place rather than copied: file(INSTALL) goes by time stamps and could keep the
-  # entry of an earlier install elsewhere.
-  set(_entry "$ENV{DESTDIR}${QUILLET_DATA}/applications/quillet.desktop")
+  # entry of an earlier install elsewhere. Named after the application id, by which a desktop
+  # portal knows the program.
+  set(_entry "$ENV{DESTDIR}${QUILLET_DATA}/applications/org.example.quillet.desktop")
+  # The entry under its earlier name, when it starts this same install, would list the bar twice.
+  set(_old_entry "$ENV{DESTDIR}${QUILLET_DATA}/applications/quillet.desktop")
+  if(EXISTS "${_old_entry}" AND NOT IS_SYMLINK "${_old_entry}")
+    file(STRINGS "${_old_entry}" _old_tryexec REGEX "^TryExec=")
+    if(_old_tryexec STREQUAL "TryExec=${QUILLET_DESKTOP_TRYEXEC}")
+      message(STATUS "Removing: ${_old_entry} (the entry's earlier name)")
+      file(REMOVE "${_old_entry}")
+    endif()
+  endif()
   message(STATUS "Installing: ${_entry}")
   configure_file("${QUILLET_SOURCE_DIR}/packaging/quillet.desktop.in" "${_entry}" @ONLY)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_entry}")

@@ -18,6 +18,7 @@ manifest="$appdir/installed-files.txt"
 # list cannot remove a file of the user's.
 appdir_names=(quillet readme.txt uninstall.sh installed-files.txt)
 data_patterns=(
+  '/applications/org.example.quillet.desktop'
   '/applications/quillet.desktop'
   '/metainfo/org.example.quillet.metainfo.xml'
   '/icons/hicolor/scalable/apps/quillet.svg'
@@ -35,7 +36,9 @@ installed_appdir=""
 desktop_entry=""
 for file in "${listed[@]}"; do
   [[ "$file" == */installed-files.txt ]] && installed_appdir="${file%/installed-files.txt}"
-  [[ "$file" == */applications/quillet.desktop ]] && desktop_entry="$file"
+  # (named quillet.desktop by installs before it was named after the application id)
+  [[ "$file" == */applications/org.example.quillet.desktop || "$file" == */applications/quillet.desktop ]] \
+    && desktop_entry="$file"
 done
 [[ -n "$installed_appdir" ]] || die "'$manifest' does not name itself: not a list written by make install"
 

@@ -10,6 +10,9 @@
 
 namespace quillet {
 
+// The name the desktop knows the program by: the metainfo's id, the installed desktop entry's name.
+inline constexpr const char* DesktopAppId = "org.example.quillet";
+
 // Opens targets in the default browser, reveals files in the file manager, opens documents.
 std::unique_ptr<Launcher> CreateLauncher();
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ActivationToken.h"
+
 namespace quillet {
 
 class SingleInstance {
@@ -14,10 +16,12 @@ public:
     virtual bool Claim() = 0;
     // Why the last Claim found no lock to take; empty when it did, or when another copy holds it.
     virtual std::string ClaimProblem() const { return {}; }
-    // Second copy: delivers one activation to the running copy (bounded wait), then returns.
+    // Second copy: delivers one activation to the running copy (bounded wait), then returns. It
+    // carries the activation token this copy was started with, where the system hands one on.
     virtual void SendActivation() = 0;
-    // First copy: starts accepting activations; `onActivation` runs on the UI thread for each valid one.
-    virtual void Listen(std::function<void()> onActivation) = 0;
+    // First copy: starts accepting activations; `onActivation` runs on the UI thread for each valid
+    // one, with the token it carried (empty when none).
+    virtual void Listen(std::function<void(const ActivationToken&)> onActivation) = 0;
     // Stops listening and releases the lock.
     virtual void Release() = 0;
 };

@@ -8,11 +8,19 @@ SysHotKey::SysHotKey(std::unique_ptr<HotKeyBackend> backend) : backend_(std::mov
         if (!IsRegistered(id)) return;
         if (OnHotKey) OnHotKey(this, id);
     };
+    backend_->settled = [this](int id, bool registered, const std::string& granted) {
+        // Only about the entry as it is now: the backend drops answers about what was unregistered.
+        if (!active_ || id < 0 || id >= static_cast<int>(entries_.size())) return;
+        entries_[id].registered = registered;
+        entries_[id].granted = registered ? granted : std::string();
+        if (OnSettled) OnSettled(this, id);
+    };
 }
 
 SysHotKey::~SysHotKey() {
     for (int id = 0; id < static_cast<int>(entries_.size()); ++id) UnregisterEntry(id);
     backend_->pressed = nullptr;
+    backend_->settled = nullptr;
 }
 
 void SysHotKey::Clear() {
@@ -32,12 +40,16 @@ void SysHotKey::SetActive(bool active) {
 }
 
 void SysHotKey::Add(int virtualKey, HotKeyModifiers modifiers) {
-    entries_.push_back(Entry{virtualKey, modifiers});
+    entries_.push_back(Entry{virtualKey, modifiers, false, {}});
     if (active_) RegisterEntry(static_cast<int>(entries_.size()) - 1);
 }
 
 bool SysHotKey::IsRegistered(int index) const {
     return index >= 0 && index < static_cast<int>(entries_.size()) && entries_[index].registered;
+}
+
+std::string SysHotKey::GrantedTrigger(int index) const {
+    return IsRegistered(index) ? entries_[index].granted : std::string();
 }
 
 void SysHotKey::RegisterEntry(int id) {
@@ -52,6 +64,7 @@ void SysHotKey::UnregisterEntry(int id) {
     if (!entry.registered) return;
     backend_->Unregister(id);
     entry.registered = false;
+    entry.granted.clear();
 }
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 // A list of system-wide hotkeys, registered while the component is active.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quillet {
@@ -22,6 +23,9 @@ public:
     virtual void Unregister(int id) = 0;
     // Called with the id of the registered combination that was pressed.
     std::function<void(int id)> pressed;
+    // A backend whose system answers later (a desktop portal) reports here what became of `id`:
+    // taken (with the text of the trigger the system granted, when it names one) or refused.
+    std::function<void(int id, bool registered, const std::string& granted)> settled;
 };
 
 class SysHotKey {
@@ -39,6 +43,13 @@ public:
 
     // Whether entry `index` is registered with the system right now.
     bool IsRegistered(int index) const;
+    // The trigger the system says it granted for entry `index`; empty when it names none (the
+    // combination as added is the trigger then).
+    std::string GrantedTrigger(int index) const;
+
+    // (sender, index): the system answered later about entry `index`; IsRegistered and
+    // GrantedTrigger tell what it said.
+    std::function<void(SysHotKey* sender, int index)> OnSettled;
 
     // (sender, index): sender is this component; index is the entry's id.
     std::function<void(SysHotKey* sender, int index)> OnHotKey;
@@ -48,6 +59,7 @@ private:
         int virtualKey;
         HotKeyModifiers modifiers;
         bool registered = false;
+        std::string granted;
     };
     void RegisterEntry(int id);
     void UnregisterEntry(int id);

@@ -178,13 +178,13 @@ bool LocalSingleInstance::Claim() {
     return true;
 }
 
-void LocalSingleInstance::SendActivation() { SendActivation(SendDeadline); }
+void LocalSingleInstance::SendActivation() { SendActivation(SendDeadline, ActivationTokenFromEnvironment()); }
 
-bool LocalSingleInstance::SendActivation(std::chrono::milliseconds deadline) {
+bool LocalSingleInstance::SendActivation(std::chrono::milliseconds deadline, const ActivationToken& token) {
     sockaddr_un addr;
     if (!FillAddress(socketPath_, addr)) return false;
     const Clock::time_point until = Clock::now() + deadline;
-    const auto packet = EncodeActivation();
+    const auto packet = EncodeActivation(token);
     for (;;) {
         const int fd = ConnectUntil(addr, until);
         if (fd < 0) return false;
@@ -215,14 +215,15 @@ public:
     void Take()
     {
         while (fd_ >= 0) {
-            // Read one byte past the packet's size, no more: anything longer is not a packet.
+            // Read one byte past the longest packet, no more: anything longer is not a packet.
             const ssize_t n = ::recv(fd_, packet_.data() + size_, packet_.size() - size_, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return; // the rest comes later
             if (n <= 0) return Close(); // the peer left before a whole packet
             size_ += static_cast<std::size_t>(n);
-            if (size_ > ActivationPacketSize) return Close();
-            if (size_ == ActivationPacketSize) return Answer();
+            const ActivationParse parse = ParseActivation(std::span<const std::uint8_t>(packet_.data(), size_));
+            if (parse.status == ActivationParse::Status::Complete) return Answer(parse);
+            if (parse.status == ActivationParse::Status::Rejected || size_ > MaxActivationPacketSize) return Close();
         }
     }
 
@@ -234,18 +235,19 @@ public:
     }
 
 private:
-    void Answer()
+    void Answer(const ActivationParse& parse)
     {
-        std::uint8_t extra = 0;
-        const bool more = ::recv(fd_, &extra, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
-        if (more || !IsValidActivation(std::span<const std::uint8_t>(packet_.data(), ActivationPacketSize)))
-            return Close();
+        if (!parse.tokenUnread) {
+            std::uint8_t extra = 0;
+            const bool more = size_ > parse.size || ::recv(fd_, &extra, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
+            if (more) return Close();
+        }
         const std::uint8_t ack = ActivationAck;
         // A fresh socket's send buffer is empty: one byte always fits.
         (void)::send(fd_, &ack, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
         LocalSingleInstance* owner = owner_;
         Close();
-        if (owner) owner->Activated();
+        if (owner) owner->Activated(parse.token);
     }
 
     void Close()
@@ -270,11 +272,11 @@ private:
     int fd_;
     QSocketNotifier readable_;
     QTimer deadline_;
-    std::array<std::uint8_t, ActivationPacketSize + 1> packet_{};
+    std::array<std::uint8_t, MaxActivationPacketSize + 1> packet_{};
     std::size_t size_ = 0;
 };
 
-void LocalSingleInstance::Listen(std::function<void()> onActivation) {
+void LocalSingleInstance::Listen(std::function<void(const ActivationToken&)> onActivation) {
     if (lockFd_ < 0 || listener_) return; // only the holder of the lock listens
     sockaddr_un addr;
     if (!FillAddress(socketPath_, addr)) return;
@@ -325,10 +327,10 @@ void LocalSingleInstance::AcceptPending() {
 }
 
 // Run outside the socket's handling, where the callback may do anything (even release us).
-void LocalSingleInstance::Activated() {
+void LocalSingleInstance::Activated(const ActivationToken& token) {
     std::weak_ptr<int> alive = alive_;
-    QMetaObject::invokeMethod(listener_, [alive, this] {
-        if (!alive.expired() && onActivation_) onActivation_();
+    QMetaObject::invokeMethod(listener_, [alive, this, token] {
+        if (!alive.expired() && onActivation_) onActivation_(token);
     }, Qt::QueuedConnection);
 }
 
@@ -353,6 +355,17 @@ void LocalSingleInstance::Release() {
         ::close(lockFd_);
         lockFd_ = -1;
     }
+}
+
+ActivationToken ActivationTokenFromEnvironment() {
+    // A Wayland compositor's token first: under Xwayland both may be set, and it is the one the
+    // desktop is waiting for.
+    for (const auto& [name, kind] : {std::pair{"XDG_ACTIVATION_TOKEN", ActivationToken::Kind::XdgActivation},
+                                     std::pair{"DESKTOP_STARTUP_ID", ActivationToken::Kind::StartupId}}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && IsWellFormedActivationToken(value)) return ActivationToken{kind, value};
+    }
+    return {};
 }
 
 std::unique_ptr<SingleInstance> CreateSingleInstance() {

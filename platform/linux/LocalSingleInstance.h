@@ -35,12 +35,12 @@ public:
     bool Claim() override;
     std::string ClaimProblem() const override { return claimProblem_; }
     void SendActivation() override;
-    void Listen(std::function<void()> onActivation) override;
+    void Listen(std::function<void(const ActivationToken&)> onActivation) override;
     void Release() override;
 
     // True once the running copy has taken the packet (it answers with ActivationAck), within
     // `deadline`; a copy that turns the connection away is tried again until then.
-    bool SendActivation(std::chrono::milliseconds deadline);
+    bool SendActivation(std::chrono::milliseconds deadline, const ActivationToken& token = {});
 
     bool Listening() const;
     const std::string& LockPath() const { return lockPath_; }
@@ -49,7 +49,7 @@ public:
 private:
     class Connection;
     void AcceptPending();
-    void Activated();
+    void Activated(const ActivationToken& token);
 
     std::string lockPath_;
     std::string socketPath_;
@@ -59,8 +59,12 @@ private:
     int listenFd_ = -1;
     int connections_ = 0;
     QSocketNotifier* listener_ = nullptr; // parent of the open connections
-    std::function<void()> onActivation_;
+    std::function<void(const ActivationToken&)> onActivation_;
     std::shared_ptr<int> alive_; // reset on Release: queued work for an old listener is dropped
 };
+
+// The token this process was started with: XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID; none
+// when neither is set or well formed.
+ActivationToken ActivationTokenFromEnvironment();
 
 } // namespace quillet

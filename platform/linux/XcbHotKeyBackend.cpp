@@ -318,8 +318,4 @@ void XcbHotKeyBackend::Sync() {
     impl_->Drain();
 }
 
-std::unique_ptr<HotKeyBackend> CreateHotKeyBackend() {
-    return std::make_unique<XcbHotKeyBackend>();
-}
-
 } // namespace quillet

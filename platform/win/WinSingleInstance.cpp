@@ -54,7 +54,7 @@ void WinSingleInstance::SendActivation() {
     PostMessageW(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck));
 }
 
-void WinSingleInstance::Listen(std::function<void()> onActivation) {
+void WinSingleInstance::Listen(std::function<void(const ActivationToken&)> onActivation) {
     onActivation_ = std::move(onActivation);
     if (window_ || !EnsureWindowClass(ActivationWindowClass, &WinSingleInstance::WindowProc)) return;
     // Top-level (FindWindow skips message-only windows), never shown, kept off the taskbar.
@@ -86,7 +86,8 @@ LRESULT CALLBACK WinSingleInstance::WindowProc(HWND window, UINT message, WPARAM
         if (self && self->onActivation_ && !InSendMessage() && IsActivation(message, wParam, lParam)) {
             // A copy: the handler may end listening (and so drop the stored one).
             const auto onActivation = self->onActivation_;
-            onActivation();
+            // Windows hands the foreground on through AllowSetForegroundWindow: no token.
+            onActivation(ActivationToken{});
         }
         return 0;
     }

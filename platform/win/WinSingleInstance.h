@@ -28,7 +28,7 @@ public:
     void SendActivation() override;
     // Makes the window on the calling thread; only a posted activation with both check values
     // set runs `onActivation` (the sent copy only tells the sender the first copy is alive).
-    void Listen(std::function<void()> onActivation) override;
+    void Listen(std::function<void(const ActivationToken&)> onActivation) override;
     // On the thread that called Claim and Listen.
     void Release() override;
 
@@ -40,7 +40,7 @@ private:
     DWORD findWindowMs_;
     HANDLE mutex_ = nullptr;
     HWND window_ = nullptr;
-    std::function<void()> onActivation_;
+    std::function<void(const ActivationToken&)> onActivation_;
 };
 
 } // namespace quillet

@@ -715,6 +715,38 @@ TEST(BarOptions, ARefusedHotkeyIsReportedOnConfirm)
     EXPECT_EQ(bar.settings().hotkeyIndex, 3);
 }
 
+// A desktop that binds the hotkey itself answers after the start: the caption and the welcome
+// name the trigger it granted; a refusal after Options is warned of as a taken combination is.
+TEST(BarOptions, ALaterAnswerNamesTheGrantedTriggerOrWarnsOfTheRefusal)
+{
+    BarRig rig;
+    TfrmMain& bar = rig.Create();
+    ASSERT_TRUE(rig.hotkey->IsRegistered(0));
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+
+    bar.Timer1Timer(); // the step naming the hotkey is shown when the answer comes
+    EXPECT_EQ(rig.edtSearch.text, "Your hotkey is: (Win + S)");
+    rig.backend->settled(0, true, "Meta+S");
+    EXPECT_EQ(rig.window.caption, " Quillet (Meta+S)");
+    EXPECT_EQ(rig.edtSearch.text, "Your hotkey is: (Meta+S)");
+    EXPECT_TRUE(rig.boxes.calls.empty());
+
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace& face, TfrmOptions& form) {
+        face.Click(face.chkCtrl, form);
+        form.btnOKClick();
+    });
+    rig.ClickMenu("Options1");
+    EXPECT_TRUE(rig.boxes.calls.empty()) << "nothing is said before the desktop answers";
+    rig.backend->settled(0, false, "");
+    EXPECT_FALSE(rig.hotkey->IsRegistered(0));
+    EXPECT_TRUE(bar.hotkeyRefused());
+    ASSERT_EQ(rig.boxes.calls.size(), 1u);
+    EXPECT_EQ(rig.boxes.calls.front().text,
+              "The hotkey Ctrl + Win + S could not be registered: another program is probably using it. "
+              "Choose another combination in Options.");
+    EXPECT_EQ(rig.window.caption, " Quillet (Ctrl + Win + S)");
+}
+
 TEST(BarOptions, AHotkeyRefusedAtStartIsToldWithoutABoxUntilAFreeOneIsChosen)
 {
     BarRig rig;

@@ -163,7 +163,8 @@ class InstallTestCase(unittest.TestCase):
         for name in USER_FILES:
             self.assertNotIn(os.path.join(appdir, name), listed, "a user's file in the install list")
 
-        entry_path = os.path.join(data, "applications", "quillet.desktop")
+        # Named after the application id, as a desktop portal looks it up.
+        entry_path = os.path.join(data, "applications", "org.example.quillet.desktop")
         run(["desktop-file-validate", entry_path], self.env)
         entry = desktop_entry(entry_path)
         self.assertEqual(exec_program(entry["Exec"]), os.path.join(appdir, "quillet"))
@@ -234,14 +235,20 @@ class InstalledBarTest(InstallTestCase):
         os.makedirs(os.path.dirname(other_entry))
         with open(other_entry, "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Other\nExec=true\n")
+        # This install's entry under the name earlier installs gave it: replaced, not kept beside.
+        earlier_entry = os.path.join(data, "applications", "quillet.desktop")
+        with open(earlier_entry, "w") as f:
+            tryexec = os.path.join(appdir, "quillet").replace("\\", "\\\\")
+            f.write(f"[Desktop Entry]\nType=Application\nName=Quillet\nExec=true\nTryExec={tryexec}\n")
 
         # No DATADIR: the desktop files go to the user's XDG data folder.
         install(self.env, appdir)
+        self.assertFalse(os.path.exists(earlier_entry))
         listed = self.check_installed(appdir, data)
         with open(os.path.join(SOURCE, "app", "engines.ini"), "rb") as f:
             self.assertEqual(f.read(), open(os.path.join(appdir, "engines.ini"), "rb").read())
 
-        entry = os.path.join(data, "applications", "quillet.desktop")
+        entry = os.path.join(data, "applications", "org.example.quillet.desktop")
         pid = self.launch_from_entry(desktop, entry)
         self.addCleanup(lambda: running_from(os.path.join(appdir, "quillet")) and self.stop_bar(pid))
         bar = desktop.find_windows(harness.BAR_TITLE_RE, visible=True)

@@ -79,10 +79,7 @@ private:
     bool connected_ = false;
 };
 
-std::vector<std::uint8_t> ValidPacket() {
-    const auto p = EncodeActivation();
-    return {p.begin(), p.end()};
-}
+std::vector<std::uint8_t> ValidPacket() { return EncodeActivation(); }
 
 // Sends one activation from another thread while this one keeps the event loop going.
 class Sender {
@@ -114,7 +111,10 @@ protected:
     std::unique_ptr<LocalSingleInstance> Primary() {
         auto first = std::make_unique<LocalSingleInstance>(runtime_, Tag);
         EXPECT_TRUE(first->Claim());
-        first->Listen([this] { ++activations_; });
+        first->Listen([this](const ActivationToken& token) {
+            ++activations_;
+            tokens_.push_back(token);
+        });
         EXPECT_TRUE(first->Listening());
         return first;
     }
@@ -128,6 +128,7 @@ protected:
     TempFolder root_;
     std::string runtime_;
     int activations_ = 0;
+    std::vector<ActivationToken> tokens_;
 };
 
 TEST_F(SingleInstance, TheLockDecidesTheFirstCopy) {
@@ -145,7 +146,7 @@ TEST_F(SingleInstance, OnlyTheHolderOfTheLockListens) {
     auto first = Primary();
     LocalSingleInstance second(runtime_, Tag);
     EXPECT_FALSE(second.Claim());
-    second.Listen([] {});
+    second.Listen([](const ActivationToken&) {});
     EXPECT_FALSE(second.Listening());
 }
 
@@ -199,7 +200,7 @@ TEST_F(SingleInstance, ReleaseRemovesTheSocketAndFreesTheLock) {
 TEST_F(SingleInstance, ReleaseFromTheHandlerIsSafe) {
     auto first = std::make_unique<LocalSingleInstance>(runtime_, Tag);
     ASSERT_TRUE(first->Claim());
-    first->Listen([&] {
+    first->Listen([&](const ActivationToken&) {
         ++activations_;
         first.reset();
     });
@@ -207,6 +208,71 @@ TEST_F(SingleInstance, ReleaseFromTheHandlerIsSafe) {
     EXPECT_EQ(first, nullptr);
     test::SpinFor(50ms);
 }
+
+TEST_F(SingleInstance, TheSecondCopysTokenReachesTheHandler) {
+    auto first = Primary();
+    const ActivationToken token{ActivationToken::Kind::StartupId, "openbox-42-host-xterm-0_TIME1234"};
+    std::atomic<bool> delivered{false};
+    std::thread second([&] { delivered = LocalSingleInstance(runtime_, Tag).SendActivation(60s, token); });
+    EXPECT_TRUE(SpinUntil([&] { return activations_ == 1; }, 60s));
+    second.join();
+    EXPECT_TRUE(delivered);
+    ASSERT_EQ(tokens_.size(), 1u);
+    EXPECT_EQ(tokens_[0], token);
+}
+
+// Every packet a copy of ours may send wakes the bar and is answered; a token that is too long or
+// not well formed is dropped, nothing else.
+struct Wake {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    ActivationToken expected;
+};
+
+void PrintTo(const Wake& w, std::ostream* os) { *os << w.name; }
+
+std::vector<std::uint8_t> WithRawToken(std::uint8_t kind, const std::string& value) {
+    auto p = EncodeActivation();
+    p[6] = ActivationVersionToken;
+    p.push_back(kind);
+    p.push_back(0);
+    p.push_back(static_cast<std::uint8_t>(value.size()));
+    p.push_back(static_cast<std::uint8_t>(value.size() >> 8));
+    p.insert(p.end(), value.begin(), value.end());
+    return p;
+}
+
+class WakingPacket : public SingleInstance, public ::testing::WithParamInterface<Wake> {};
+
+TEST_P(WakingPacket, WakesWithTheTokenItCarries) {
+    auto first = Primary();
+    RawPeer peer(first->SocketPath());
+    ASSERT_TRUE(peer.connected());
+    peer.Send(GetParam().bytes);
+    EXPECT_TRUE(SpinUntil([&] { return activations_ == 1; }));
+    EXPECT_TRUE(SpinUntil([&] { return peer.ClosedByListener(); }));
+    EXPECT_EQ(peer.answer, std::vector<std::uint8_t>{ActivationAck});
+    ASSERT_EQ(tokens_.size(), 1u);
+    EXPECT_EQ(tokens_[0], GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packets, WakingPacket,
+    ::testing::Values(
+        Wake{"Bare", EncodeActivation(), {}},
+        Wake{"XdgActivationToken", EncodeActivation({ActivationToken::Kind::XdgActivation, "kwin-7f3a"}),
+             {ActivationToken::Kind::XdgActivation, "kwin-7f3a"}},
+        Wake{"StartupId", EncodeActivation({ActivationToken::Kind::StartupId, "id_TIME99"}),
+             {ActivationToken::Kind::StartupId, "id_TIME99"}},
+        Wake{"LongestToken", WithRawToken(1, std::string(MaxActivationTokenSize, 'x')),
+             {ActivationToken::Kind::XdgActivation, std::string(MaxActivationTokenSize, 'x')}},
+        Wake{"OversizeToken", WithRawToken(1, std::string(MaxActivationTokenSize + 1, 'x')), {}},
+        Wake{"OversizeTokenFlood", WithRawToken(1, std::string(60000, 'x')), {}},
+        Wake{"TokenWithNewline", WithRawToken(2, "id\nDISPLAY=:9"), {}},
+        Wake{"TokenWithSpace", WithRawToken(2, "id two"), {}},
+        Wake{"EmptyToken", WithRawToken(1, ""), {}},
+        Wake{"UnknownKind", WithRawToken(9, "token"), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Hostile {
     const char* name;
@@ -260,6 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"HalfThenSilent", Cut(6), false},
                       Hostile{"OneByteTooMany", [] { auto p = ValidPacket(); p.push_back(0); return p; }(), false},
                       Hostile{"TwoPackets", Repeated(2), false},
+                      Hostile{"TokenCutShort", [] { auto p = EncodeActivation({ActivationToken::Kind::StartupId, "abcdef"}); p.pop_back(); return p; }(), true},
+                      Hostile{"UnknownVersion", [] { auto p = ValidPacket(); p[6] = 2; return p; }(), false},
+                      Hostile{"TokenThenMore", [] { auto p = EncodeActivation({ActivationToken::Kind::StartupId, "abc"}); p.push_back('d'); return p; }(), false},
                       Hostile{"Flood", Repeated(100000), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -427,7 +496,7 @@ TEST(RuntimeFolder, WithoutASafeFolderNoCopyRuns) {
     EXPECT_FALSE(second.Claim());
     EXPECT_NE(first.ClaimProblem().find("every place was refused"), std::string::npos) << first.ClaimProblem();
     EXPECT_FALSE(second.ClaimProblem().empty());
-    first.Listen([] {});
+    first.Listen([](const ActivationToken&) {});
     EXPECT_FALSE(first.Listening());
     EXPECT_FALSE(second.SendActivation(100ms));
 }
@@ -450,7 +519,7 @@ TEST_P(LockInTheWay, IsRefusedWithAReason) {
     GetParam().make(instance.LockPath(), runtime_);
     EXPECT_FALSE(instance.Claim());
     EXPECT_NE(instance.ClaimProblem().find(instance.LockPath()), std::string::npos) << instance.ClaimProblem();
-    instance.Listen([] {});
+    instance.Listen([](const ActivationToken&) {});
     EXPECT_FALSE(instance.Listening());
 }
 

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     std::printf("primary\n");
     std::fflush(stdout);
-    instance.Listen([] {
+    instance.Listen([](const quillet::ActivationToken&) {
         std::printf("activated\n");
         std::fflush(stdout);
     });

@@ -101,7 +101,7 @@ TEST(WinSingleInstance, ACopyThatDiedLeavesTheMutexFree) {
 struct FirstCopy {
     FirstCopy() {
         claimed = instance.Claim();
-        instance.Listen([this] { ++activations; });
+        instance.Listen([this](const ActivationToken&) { ++activations; });
     }
     WinSingleInstance instance;
     bool claimed = false;
@@ -128,7 +128,7 @@ TEST(WinSingleInstance, SecondCopyWaitsForAWindowThatComesLate) {
 
     auto second = StartProbe("activate");
     ASSERT_EQ(second->ReadLine(), "looking");
-    instance.Listen([&] { ++activations; });
+    instance.Listen([&](const ActivationToken&) { ++activations; });
     EXPECT_EQ(second->Wait(), 0);
     DrainMessages();
     EXPECT_EQ(activations, 1);

@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include "forms/Layout.h"
+#include "platform/WindowActivation.h"
 #include "ui/qt/KeyTranslation.h"
 #include "ui/qt/QtText.h"
 
@@ -113,7 +115,11 @@ void QtBarWindow::Restore()
 void QtBarWindow::BringToFront()
 {
     raise();
-    activateWindow();
+    // With the token of the summons, where one came: the window manager may refuse it otherwise.
+    if (QWindow* handle = windowHandle())
+        RequestActivation(*handle);
+    else
+        activateWindow();
 }
 
 void QtBarWindow::Close()
