@@ -1,5 +1,6 @@
 #include "core/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -7,7 +8,6 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <thread>
 
 // The standard library has no way to flush a file to the disk; the few calls below are the only
 // OS-level calls of this folder and are kept to this file.
@@ -15,6 +15,10 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +64,41 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool SyncFile(int fd) { return _commit(fd) == 0; }
 int CloseFile(int fd) { return _close(fd); }
 void SyncFolder(const fs::path&) {} // rename on NTFS is journalled; no folder handle to flush
+
+// Another handle on the file (a virus scanner, an indexer, an editor reading it) refuses the
+// replace for a moment; a refusal for good (a read-only file, no right to it) is not retried.
+bool PassingRefusal(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// Puts `temp` in the place of `file`. A file replaced keeps its attributes and its security
+// descriptor, as the mode is kept elsewhere; a read-only one is refused, as writing it would be.
+std::error_code PutInPlace(const fs::path& temp, const fs::path& file) {
+    const DWORD old = GetFileAttributesW(file.c_str());
+    const bool exists = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) return {ERROR_ACCESS_DENIED, std::system_category()};
+    for (int attempt = 0;; ++attempt) {
+        const BOOL done = exists ? ReplaceFileW(file.c_str(), temp.c_str(), nullptr,
+                                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                                nullptr, nullptr)
+                                 : MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (done) break;
+        const DWORD error = GetLastError();
+        if (!PassingRefusal(error) || attempt == 50) return {static_cast<int>(error), std::system_category()};
+        Sleep(10);
+    }
+    if (exists) {
+        // ReplaceFileW carries them over; a system that does not gets them set here.
+        constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+        const DWORD now = GetFileAttributesW(file.c_str());
+        if (now != INVALID_FILE_ATTRIBUTES && (now & Kept) != (old & Kept)) {
+            const DWORD wanted = old & Kept;
+            SetFileAttributesW(file.c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL);
+        }
+    }
+    return {};
+}
 #else
 // Created readable by the owner only: what it holds is as private as the file it replaces.
 int OpenNew(const fs::path& p) {
@@ -156,15 +195,10 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     }
     ec.clear();
 #endif
-    fs::rename(temp, file, ec);
 #ifdef _WIN32
-    // Another handle on the file (a virus scanner, an indexer, an editor reading it) refuses the
-    // replace for a moment; try again briefly before giving up.
-    for (int attempt = 0; ec == std::errc::permission_denied && attempt < 50; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ec.clear();
-        fs::rename(temp, file, ec);
-    }
+    ec = PutInPlace(temp, file);
+#else
+    fs::rename(temp, file, ec);
 #endif
     if (ec) fail("cannot replace file", ec, false);
 
@@ -202,6 +236,10 @@ std::string ReadWholeFile(const fs::path& file, std::uintmax_t maxBytes) {
         ::close(fd);
         throw notRegular();
     }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw fs::filesystem_error("file too large", file, std::make_error_code(std::errc::file_too_large));
+    }
     std::FILE* f = ::fdopen(fd, "rb");
     if (f == nullptr) ::close(fd);
 #endif
@@ -209,6 +247,10 @@ std::string ReadWholeFile(const fs::path& file, std::uintmax_t maxBytes) {
 
     // Read in chunks up to one byte past the limit: a file that grows while read is caught too.
     std::string bytes;
+#ifndef _WIN32
+    // Room for the whole file at once: growing by doubling would cost up to twice its size.
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), maxBytes)) + 1);
+#endif
     char buf[1 << 16];
     bool tooLarge = false;
     for (;;) {

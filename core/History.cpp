@@ -18,14 +18,14 @@ std::string FullPath(const fs::path& file) {
 
 } // namespace
 
-HistoryList ParseHistory(std::string_view bytes) {
+HistoryList ParseHistory(std::string_view bytes, std::size_t limit) {
     // Text after a NUL is never read.
     if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
 
     HistoryList list;
     std::size_t start = 0;
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < bytes.size() && list.size() < limit) {
         const char c = bytes[i];
         if (c != '\r' && c != '\n') {
             ++i;
@@ -36,7 +36,7 @@ HistoryList ParseHistory(std::string_view bytes) {
         if (c == '\r' && i < bytes.size() && bytes[i] == '\n') ++i; // CR LF is one line end
         start = i;
     }
-    if (start < bytes.size()) list.emplace_back(bytes.substr(start));
+    if (start < bytes.size() && list.size() < limit) list.emplace_back(bytes.substr(start));
     return list;
 }
 
@@ -73,7 +73,9 @@ void History::LoadHistory() {
     } catch (const fs::filesystem_error&) {
         throw AppError("Cannot open file " + FullPath(file_));
     }
-    list_ = ParseHistory(bytes);
+    // Only the newest entries are ever written back, so a file of millions of lines costs no
+    // more than the few the bar keeps.
+    list_ = ParseHistory(bytes, SavedHistoryLimit);
 }
 
 void History::RecordSearch(std::string text) {

@@ -21,6 +21,7 @@ public:
 
     // Starts an empty list and reads the file when it exists; historyCursor = 0.
     // CR, LF and CR LF each end a line, a NUL ends reading, a final line end adds no entry.
+    // Only the first SavedHistoryLimit lines are kept, as many as a save ever writes.
     // Throws AppError "Cannot open file <path>" when the file exists but cannot be read.
     void LoadHistory();
 
@@ -55,7 +56,8 @@ private:
 
 // The file format, exposed for tests and fuzzing. CR, LF and NUL inside an entry are written as
 // spaces: the file stays one entry per line, as every reader of it expects.
-HistoryList ParseHistory(std::string_view bytes);
+// `limit`: the most entries kept, the first ones of the file (the newest).
+HistoryList ParseHistory(std::string_view bytes, std::size_t limit = static_cast<std::size_t>(-1));
 std::string SerializeHistory(const HistoryList& list, std::size_t limit);
 
 } // namespace quillet

@@ -1,6 +1,9 @@
 """The search history across runs: what Exit writes to history.dat (CR LF line ends) and how Up
 and Down walk it after the next start."""
 
+import os
+import time
+
 from wine_harness import WineTestCase
 
 SEED = [f"earlier search {n:02d}" for n in range(1, 20)]  # newest first, as history.dat holds them
@@ -49,3 +52,28 @@ class WinHistoryTest(WineTestCase):
         bar.summon()
         self.desktop.key("Down")
         bar.wait_text("delta")
+
+    def test_read_only_history_is_left_alone(self):
+        # A read-only history.dat is a refusal for good: each save gives up at once, the bar goes
+        # on with its history in memory, and the file stays as its owner left it.
+        appdir = self.make_appdir({"history.dat": "kept\r\n"})
+        path = os.path.join(appdir, "history.dat")
+        os.chmod(path, 0o444)  # what Wine shows as the read-only attribute
+        bar = self.start_bar(appdir=appdir)
+        other = self.desktop.open_window()
+        for query in ("first", "second"):
+            other.activate()
+            bar.summon()
+            started = time.monotonic()
+            bar.search(query)
+            print(f"figure: a search with a read-only history.dat: {time.monotonic() - started:.2f} s "
+                  "to the bar hidden", flush=True)
+        other.activate()
+        bar.summon()
+        for text in ("second", "first", "kept"):
+            self.desktop.key("Down")
+            bar.wait_text(text)
+        self.assertEqual(0, bar.exit())
+        self.assertEqual(b"kept\r\n", bar.read("history.dat"))
+        self.assertEqual([], [n for n in os.listdir(appdir) if n.startswith(".history.dat.tmp")],
+                         "no temporary file left behind")
