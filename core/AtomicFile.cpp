@@ -19,6 +19,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <aclapi.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,39 +67,52 @@ bool SyncFile(int fd) { return _commit(fd) == 0; }
 int CloseFile(int fd) { return _close(fd); }
 void SyncFolder(const fs::path&) {} // rename on NTFS is journalled; no folder handle to flush
 
-// Another handle on the file (a virus scanner, an indexer, an editor reading it) refuses the
-// replace for a moment; a refusal for good (a read-only file, no right to it) is not retried.
+// Another handle on the file (a virus scanner, an indexer, an editor reading it, another save)
+// refuses the replace for a moment, as a sharing violation or, while that handle is being closed,
+// as access denied. A read-only file is a refusal for good and is never retried.
 bool PassingRefusal(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
-// Puts `temp` in the place of `file`. A file replaced keeps its attributes and its security
-// descriptor, as the mode is kept elsewhere; a read-only one is refused, as writing it would be.
+// The old file's security descriptor (its access list, protected from inheritance or not) and
+// attributes go to the new one before it takes the old one's place. Best effort: a file system
+// without them still gets the save.
+void TakeOver(const fs::path& file, DWORD attributes, const fs::path& temp) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) == ERROR_SUCCESS) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        const bool isProtected = GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED) != 0;
+        std::wstring name = temp.wstring();
+        SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION |
+                                  (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                              nullptr, nullptr, dacl, nullptr);
+        LocalFree(descriptor);
+    }
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+    if ((attributes & Kept) != 0) SetFileAttributesW(temp.c_str(), attributes & Kept);
+}
+
+// Puts `temp` in the place of `file`, which keeps its security descriptor and attributes, as the
+// mode is kept elsewhere; a read-only file is refused, as writing it would be.
 std::error_code PutInPlace(const fs::path& temp, const fs::path& file) {
     const DWORD old = GetFileAttributesW(file.c_str());
-    const bool exists = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    if (exists && (old & FILE_ATTRIBUTE_READONLY) != 0) return {ERROR_ACCESS_DENIED, std::system_category()};
+    const bool replaced = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (replaced && (old & FILE_ATTRIBUTE_READONLY) != 0) return {ERROR_ACCESS_DENIED, std::system_category()};
+    if (replaced) TakeOver(file, old, temp);
     for (int attempt = 0;; ++attempt) {
-        const BOOL done = exists ? ReplaceFileW(file.c_str(), temp.c_str(), nullptr,
-                                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                                nullptr, nullptr)
-                                 : MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (done) break;
+        if (MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
         const DWORD error = GetLastError();
         if (!PassingRefusal(error) || attempt == 50) return {static_cast<int>(error), std::system_category()};
+        // Made read-only meanwhile: that refusal stays.
+        const DWORD now = GetFileAttributesW(file.c_str());
+        if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_READONLY) != 0) return {static_cast<int>(error), std::system_category()};
         Sleep(10);
     }
-    if (exists) {
-        // ReplaceFileW carries them over; a system that does not gets them set here.
-        constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
-        const DWORD now = GetFileAttributesW(file.c_str());
-        if (now != INVALID_FILE_ATTRIBUTES && (now & Kept) != (old & Kept)) {
-            const DWORD wanted = old & Kept;
-            SetFileAttributesW(file.c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL);
-        }
-    }
-    return {};
 }
 #else
 // Created readable by the owner only: what it holds is as private as the file it replaces.

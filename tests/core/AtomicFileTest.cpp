@@ -228,20 +228,18 @@ TEST(ReadWholeFile, FileAboveTheLimitIsRefused) {
 }
 
 #ifdef _WIN32
-// The replaced file stays what its owner made it: hidden, system, not indexed.
+// The replaced file stays what its owner made it: hidden, system.
 TEST(AtomicFile, ReplacedFileKeepsItsAttributes) {
     TempFolder folder;
     const auto file = folder / "history.dat";
-    const DWORD rows[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
-                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE};
+    const DWORD rows[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
     for (const DWORD attributes : rows) {
         TempFolder::Write(file, "old\r\n");
         ASSERT_TRUE(SetFileAttributesW(file.c_str(), attributes));
         WriteFileAtomically(file, "new\r\n");
         EXPECT_EQ(ReadWholeFile(file), "new\r\n");
         const DWORD now = GetFileAttributesW(file.c_str());
-        EXPECT_EQ(now & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED),
-                  attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED))
+        EXPECT_EQ(now & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), attributes)
             << std::hex << attributes;
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     }

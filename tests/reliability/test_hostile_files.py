@@ -3,6 +3,7 @@ can be shown, keeps running, and loses nothing that was on disk."""
 
 import os
 import random
+import signal
 import stat
 import time
 
@@ -218,7 +219,8 @@ class HostileFileMemoryTest(E2ETestCase):
         bar = timed_start(self, appdir, label)
         peak = peak_memory(bar.process.pid)
         figure(f"peak memory of a start with {label}: {peak / MB:.1f} MiB")
-        bar.terminate()
+        # Killed: only the start is measured here, and an exit would rewrite settings.ini.
+        bar.process.stop(signal.SIGKILL)
         return peak
 
     def test_peak_memory_follows_the_file_size(self):
