@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <string>
 
 #include "core/BoundedFileProbe.h"
 #include "core/FileProbe.h"
@@ -17,11 +18,33 @@
 #include "ui/win32/WinBar.h"
 #include "ui/win32/WinDialogFaces.h"
 
+namespace {
+
+// DLLs are looked for in the system folder only: the portable folder may be unpacked anywhere,
+// beside whatever a download left there. Looked up, as Windows 7 without its update lacks it.
+void LoadDllsFromTheSystemOnly() {
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const auto set = kernel ? reinterpret_cast<SetDirectories>(
+                                  reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                            : nullptr;
+    if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace quillet;
+    LoadDllsFromTheSystemOnly();
 
     WinSingleInstance instance;
     if (!instance.Claim()) {
+        if (const std::string problem = instance.ClaimProblem(); !problem.empty()) {
+            // No lock to be had: another copy may run unseen, so this one must not.
+            const std::string text = "Quillet was not started: " + problem + ".";
+            MessageBoxA(nullptr, text.c_str(), "Quillet", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+            return 1;
+        }
         // Another copy runs: wake it, and end without a window.
         instance.SendActivation();
         return 0;

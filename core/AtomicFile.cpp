@@ -1,5 +1,6 @@
 #include "core/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -7,7 +8,6 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "core/Utf8Path.h"
 
@@ -17,6 +17,12 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <aclapi.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +68,54 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool SyncFile(int fd) { return _commit(fd) == 0; }
 int CloseFile(int fd) { return _close(fd); }
 void SyncFolder(const fs::path&) {} // rename on NTFS is journalled; no folder handle to flush
+
+// Another handle on the file (a virus scanner, an indexer, an editor reading it, another save)
+// refuses the replace for a moment, as a sharing violation or, while that handle is being closed,
+// as access denied. A read-only file is a refusal for good and is never retried.
+bool PassingRefusal(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// The old file's security descriptor (its access list, protected from inheritance or not) and
+// attributes go to the new one before it takes the old one's place. Best effort: a file system
+// without them still gets the save.
+void TakeOver(const fs::path& file, DWORD attributes, const fs::path& temp) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) == ERROR_SUCCESS) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        const bool isProtected = GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED) != 0;
+        std::wstring name = temp.wstring();
+        SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION |
+                                  (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                              nullptr, nullptr, dacl, nullptr);
+        LocalFree(descriptor);
+    }
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+    if ((attributes & Kept) != 0) SetFileAttributesW(temp.c_str(), attributes & Kept);
+}
+
+// Puts `temp` in the place of `file`, which keeps its security descriptor and attributes, as the
+// mode is kept elsewhere; a read-only file is refused, as writing it would be.
+std::error_code PutInPlace(const fs::path& temp, const fs::path& file) {
+    const DWORD old = GetFileAttributesW(file.c_str());
+    const bool replaced = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (replaced && (old & FILE_ATTRIBUTE_READONLY) != 0) return {ERROR_ACCESS_DENIED, std::system_category()};
+    if (replaced) TakeOver(file, old, temp);
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+        const DWORD error = GetLastError();
+        if (!PassingRefusal(error) || attempt == 50) return {static_cast<int>(error), std::system_category()};
+        // Made read-only meanwhile: that refusal stays.
+        const DWORD now = GetFileAttributesW(file.c_str());
+        if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_READONLY) != 0) return {static_cast<int>(error), std::system_category()};
+        Sleep(10);
+    }
+}
 #else
 // Created readable by the owner only: what it holds is as private as the file it replaces.
 int OpenNew(const fs::path& p) {
@@ -158,15 +212,10 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     }
     ec.clear();
 #endif
-    fs::rename(temp, file, ec);
 #ifdef _WIN32
-    // Another handle on the file (a virus scanner, an indexer, an editor reading it) refuses the
-    // replace for a moment; try again briefly before giving up.
-    for (int attempt = 0; ec == std::errc::permission_denied && attempt < 50; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ec.clear();
-        fs::rename(temp, file, ec);
-    }
+    ec = PutInPlace(temp, file);
+#else
+    fs::rename(temp, file, ec);
 #endif
     if (ec) fail("cannot replace file", ec, false);
 
@@ -204,6 +253,10 @@ std::string ReadWholeFile(const fs::path& file, std::uintmax_t maxBytes) {
         ::close(fd);
         throw notRegular();
     }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw fs::filesystem_error("file too large", file, std::make_error_code(std::errc::file_too_large));
+    }
     std::FILE* f = ::fdopen(fd, "rb");
     if (f == nullptr) ::close(fd);
 #endif
@@ -211,6 +264,10 @@ std::string ReadWholeFile(const fs::path& file, std::uintmax_t maxBytes) {
 
     // Read in chunks up to one byte past the limit: a file that grows while read is caught too.
     std::string bytes;
+#ifndef _WIN32
+    // Room for the whole file at once: growing by doubling would cost up to twice its size.
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), maxBytes)) + 1);
+#endif
     char buf[1 << 16];
     bool tooLarge = false;
     for (;;) {

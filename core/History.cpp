@@ -20,14 +20,14 @@ std::string FullPath(const fs::path& file) {
 
 } // namespace
 
-HistoryList ParseHistory(std::string_view bytes, const CodePage& legacy) {
+HistoryList ParseHistory(std::string_view bytes, std::size_t limit, const CodePage& legacy) {
     // Text after a NUL is never read.
     if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
 
     HistoryList list;
     std::size_t start = 0;
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < bytes.size() && list.size() < limit) {
         const char c = bytes[i];
         if (c != '\r' && c != '\n') {
             ++i;
@@ -38,7 +38,7 @@ HistoryList ParseHistory(std::string_view bytes, const CodePage& legacy) {
         if (c == '\r' && i < bytes.size() && bytes[i] == '\n') ++i; // CR LF is one line end
         start = i;
     }
-    if (start < bytes.size()) list.push_back(LineToUtf8(bytes.substr(start), legacy));
+    if (start < bytes.size() && list.size() < limit) list.push_back(LineToUtf8(bytes.substr(start), legacy));
     return list;
 }
 
@@ -75,7 +75,9 @@ void History::LoadHistory() {
     } catch (const fs::filesystem_error&) {
         throw AppError("Cannot open file " + FullPath(file_));
     }
-    list_ = ParseHistory(bytes);
+    // Only the newest entries are ever written back, so a file of millions of lines costs no
+    // more than the few the bar keeps.
+    list_ = ParseHistory(bytes, SavedHistoryLimit);
 }
 
 void History::RecordSearch(std::string text) {

@@ -23,6 +23,7 @@ public:
 
     // Starts an empty list and reads the file when it exists; historyCursor = 0.
     // CR, LF and CR LF each end a line, a NUL ends reading, a final line end adds no entry.
+    // Only the first SavedHistoryLimit lines are kept, as many as a save ever writes.
     // Throws AppError "Cannot open file <path>" when the file exists but cannot be read.
     void LoadHistory();
 
@@ -58,7 +59,9 @@ private:
 // The file format, exposed for tests and fuzzing. CR, LF and NUL inside an entry are written as
 // spaces: the file stays one entry per line, as every reader of it expects. Entries are UTF-8: a
 // line that is not was written by the earlier 8-bit program and is read from `legacy`.
-HistoryList ParseHistory(std::string_view bytes, const CodePage& legacy = LegacyCodePage());
+// `limit`: the most entries kept, the first ones of the file (the newest).
+HistoryList ParseHistory(std::string_view bytes, std::size_t limit = static_cast<std::size_t>(-1),
+                         const CodePage& legacy = LegacyCodePage());
 std::string SerializeHistory(const HistoryList& list, std::size_t limit);
 
 } // namespace quillet

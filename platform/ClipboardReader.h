@@ -10,6 +10,11 @@
 
 namespace quillet {
 
+// How long a summon waits for the clipboard's owner to answer before it leaves the box empty: far
+// more than any live program needs, and short enough to go unnoticed. Also the longest the bar is
+// kept busy at a time by what arrives on the clipboard connection.
+inline constexpr std::chrono::milliseconds ClipboardAnswerBudget{300};
+
 class ClipboardReader {
 public:
     virtual ~ClipboardReader() = default;

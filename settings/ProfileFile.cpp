@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "core/AppError.h"
@@ -321,12 +321,30 @@ const ProfileFile::SectionIndex& ProfileFile::FindSection(const std::string& sec
         index.found = true;
         index.bodyBegin = span.bodyBegin;
         index.bodyEnd = span.bodyEnd;
+        index.indexedEnd = span.bodyEnd;
         const std::string_view text = text_;
+        auto nameAt = [text](std::size_t lineBegin) {
+            const Line line = LineAt(text, lineBegin);
+            return ParseLine(text.substr(line.begin, line.end - line.begin)).name;
+        };
+        // Only a name's first line counts, so repeats are not kept: a section of millions of
+        // lines costs what its different names do, up to SectionIndexLimit of them.
+        std::unordered_multimap<std::uint64_t, std::size_t> seen;
         for (std::size_t pos = span.bodyBegin; pos < span.bodyEnd;) {
             const Line line = LineAt(text, pos);
             pos = line.next;
             const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
-            if (p.kind == LineKind::Key) index.keys.push_back({NameHash(p.name), line.begin});
+            if (p.kind != LineKind::Key) continue;
+            const std::uint64_t h = NameHash(p.name);
+            const auto [first, last] = seen.equal_range(h);
+            if (std::any_of(first, last, [&](const auto& e) { return SameName(nameAt(e.second), p.name); })) continue;
+            if (index.firstLines.size() == SectionIndexLimit) {
+                index.indexedEnd = line.begin;
+                break;
+            }
+            seen.emplace(h, line.begin);
+            index.keys.push_back({h, line.begin});
+            index.firstLines.push_back(line.begin);
         }
         // Line starts are unique, so this order is total: by hash, then by place in the file.
         std::sort(index.keys.begin(), index.keys.end(), [](const KeyRef& a, const KeyRef& b) {
@@ -347,6 +365,13 @@ std::optional<std::string_view> ProfileFile::FindValue(const std::string& sectio
         const Line line = LineAt(text, it->line);
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
         if (SameName(p.name, key)) return p.hasValue ? std::optional(p.value) : std::nullopt;
+    }
+    // Not among the indexed names: its first line, if any, lies beyond them.
+    for (std::size_t pos = index.indexedEnd; pos < index.bodyEnd;) {
+        const Line line = LineAt(text, pos);
+        pos = line.next;
+        const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
+        if (p.kind == LineKind::Key && SameName(p.name, key)) return p.hasValue ? std::optional(p.value) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -385,15 +410,13 @@ std::vector<std::string> ProfileFile::ReadSectionKeys(const std::string& section
     std::vector<std::string> names;
     const SectionIndex& index = FindSection(AskedName(section));
     if (!index.found) return names;
-    std::unordered_set<std::string> seen;
     std::size_t used = 0;
     const std::string_view text = text_;
-    for (std::size_t pos = index.bodyBegin; pos < index.bodyEnd;) {
-        const Line line = LineAt(text, pos);
-        pos = line.next;
+    for (const std::size_t lineBegin : index.firstLines) {
+        const Line line = LineAt(text, lineBegin);
         const ParsedLine p = ParseLine(text.substr(line.begin, line.end - line.begin));
         // The first line of a name decides, as for reading: a bare name hides a later value.
-        if (p.kind != LineKind::Key || !seen.insert(LowerAscii(p.name)).second || !p.hasValue) continue;
+        if (!p.hasValue) continue;
         std::string name(p.name);
         if (used + name.size() + 1 > SectionKeysLimit) break;
         used += name.size() + 1;

@@ -32,6 +32,9 @@ namespace quillet {
 
 inline constexpr std::size_t ProfileValueLimit = 2047; // bytes of UTF-8, never half a character
 inline constexpr std::size_t SectionKeysLimit = 16384;
+// The most different key names of one section kept in memory for lookups; further names are
+// found by reading the rest of the section again.
+inline constexpr std::size_t SectionIndexLimit = 4 * SectionKeysLimit;
 
 class ProfileFile {
 public:
@@ -50,7 +53,8 @@ public:
                                          std::chrono::year_month_day def, const ShortDateFormat& format) const;
 
     // Key names of the section in file order, within 16,384 bytes of names (each counted with a NUL).
-    // A name that does not fit ends the list. A key that appears again is listed once.
+    // A name that does not fit ends the list. A key that appears again is listed once. The list
+    // also ends after the section's first 65,536 different names (SectionIndexLimit).
     std::vector<std::string> ReadSectionKeys(const std::string& section) const;
 
     // Each write replaces the value (adding key, section or file as needed), leaves every other
@@ -73,9 +77,9 @@ public:
     void DiscardBatch();
 
 private:
-    // Where a section's first occurrence lies, and its keys by name hash (hash, then file order),
-    // built on the first lookup so that many lookups in a large file stay cheap. Being filled by
-    // const reads, an object is for one thread at a time.
+    // Where a section's first occurrence lies, and the first line of each of its key names by name
+    // hash (hash, then file order), built on the first lookup so that many lookups in a large file
+    // stay cheap. Being filled by const reads, an object is for one thread at a time.
     struct KeyRef {
         std::uint64_t hash;
         std::size_t line;
@@ -84,7 +88,10 @@ private:
         bool found = false;
         std::size_t bodyBegin = 0;
         std::size_t bodyEnd = 0;
+        // Where the index stops: bodyEnd, or the line of the name after the first SectionIndexLimit.
+        std::size_t indexedEnd = 0;
         std::vector<KeyRef> keys;
+        std::vector<std::size_t> firstLines; // the same lines in file order
     };
 
     // Section and key names here are as the text holds them (see AskedName).

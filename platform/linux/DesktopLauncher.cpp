@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -77,11 +78,10 @@ DesktopLauncher::DesktopLauncher(QDBusConnection bus, Spawn spawn) : bus_(std::m
 DesktopLauncher::DesktopLauncher(BusFactory bus, Spawn spawn)
     : busFactory_(std::move(bus)), bus_(QString()), spawn_(std::move(spawn)) {}
 
+// A bus that did not answer in time (or went away) is asked again at the next reveal: one slow
+// moment must not cost the file manager for the rest of the run.
 QDBusConnection& DesktopLauncher::Bus() {
-    if (busFactory_) {
-        bus_ = busFactory_();
-        busFactory_ = nullptr;
-    }
+    if (busFactory_ && !bus_.isConnected()) bus_ = busFactory_();
     return bus_;
 }
 
@@ -89,11 +89,20 @@ QDBusConnection DesktopLauncher::SessionBusWithin(int timeoutMs, const BusFactor
     // Joining sends Hello and waits for the answer, up to 25 s with a bus that accepts the
     // connection and says nothing. The thread may stay blocked after we stop waiting; its
     // connection is then simply not used.
+    // While one such thread still waits, no other is started: a bus that never answers costs one
+    // thread, however often it is tried.
+    static std::atomic<bool> joining{false};
+    if (joining.exchange(true)) return QDBusConnection(QString());
     auto joined = std::make_shared<std::promise<QDBusConnection>>();
     std::future<QDBusConnection> connection = joined->get_future();
     try {
-        std::thread([joined, join] { joined->set_value(join()); }).detach();
+        std::thread([joined, join] {
+            QDBusConnection bus = join();
+            joining = false;
+            joined->set_value(std::move(bus));
+        }).detach();
     } catch (const std::system_error&) {
+        joining = false;
         return QDBusConnection(QString());
     }
     if (connection.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)

@@ -26,17 +26,19 @@ public:
     // How long the file manager may take to answer before the folder is opened instead.
     static constexpr int RevealTimeoutMs = 10000;
 
-    // How long the first reveal waits to join the session bus; a bus that does not answer is
-    // taken as none, and the folder is opened instead.
+    // How long a reveal waits to join the session bus; a bus that does not answer is taken as
+    // none for this reveal, the folder is opened instead, and the next reveal tries again.
     static constexpr int BusConnectTimeoutMs = 2000;
     using BusFactory = std::function<QDBusConnection()>;
     // The session bus as the environment names it, joined on a thread of its own and waited for
-    // at most BusConnectTimeoutMs; a disconnected connection when it does not come in time.
+    // at most BusConnectTimeoutMs; a disconnected connection when it does not come in time, or
+    // at once while an earlier join still waits.
     static QDBusConnection SessionBusWithin(int timeoutMs = BusConnectTimeoutMs,
                                             const BusFactory& join = QDBusConnection::sessionBus);
 
     explicit DesktopLauncher(QDBusConnection bus, Spawn spawn = SpawnDetached);
-    // The bus is joined on the first reveal only: opening an address never needs it.
+    // The bus is joined on the first reveal, and again at a reveal when it is not connected:
+    // opening an address never needs it.
     explicit DesktopLauncher(BusFactory bus, Spawn spawn = SpawnDetached);
 
     void OpenTarget(const std::string& target) override;

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <poll.h>
 
@@ -15,8 +16,6 @@
 namespace quillet {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Properties of our own the answers are put in, one per request in turn: a late answer to an
 // earlier request never lands where the current one is read.
@@ -114,7 +113,8 @@ bool XcbClipboardReader::Connect()
     // Between summons, pieces of answers nobody waits for any more are still taken off the owner's
     // hands, so that it is free for others.
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
-    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { HandleEvents(); });
+    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
+                     [this] { HandleEvents(Clock::now() + ClipboardAnswerBudget); });
     return true;
 }
 
@@ -150,7 +150,7 @@ void XcbClipboardReader::Ask(std::size_t maxBytes)
     // stopped in the middle is not waited for again.
     askPending_ = true;
     const bool waitedBefore = deferredOnce_;
-    HandleEvents();
+    HandleEvents(Clock::now() + ClipboardAnswerBudget);
     if (askPending_ && waitedBefore) {
         std::fill(std::begin(discarding_), std::end(discarding_), false);
         SendPendingAsk();
@@ -181,7 +181,7 @@ std::optional<std::string> XcbClipboardReader::Text(std::chrono::milliseconds bu
         return std::nullopt;
     const Clock::time_point until = Clock::now() + budget;
     for (;;) {
-        HandleEvents();
+        HandleEvents(until);
         if (stage_ == Stage::Done || stage_ == Stage::Idle)
             break;
         if (xcb_connection_has_error(connection_) != 0) {
@@ -220,7 +220,7 @@ void XcbClipboardReader::GiveUp()
     askPending_ = false;
 }
 
-void XcbClipboardReader::HandleEvents()
+void XcbClipboardReader::HandleEvents(Clock::time_point until)
 {
     if (connection_ == nullptr)
         return;
@@ -228,9 +228,26 @@ void XcbClipboardReader::HandleEvents()
         Handle(event);
         std::free(event);
         SendPendingAsk();
+        if (Clock::now() >= until) {
+            // A client that keeps changing our properties would keep us here for good: the rest
+            // waits for a later turn of the event loop, after as long a pause, so the bar goes on.
+            ResumeLater();
+            break;
+        }
     }
     SendPendingAsk();
     xcb_flush(connection_);
+}
+
+void XcbClipboardReader::ResumeLater()
+{
+    if (resumeScheduled_ || notifier_ == nullptr)
+        return;
+    resumeScheduled_ = true;
+    QTimer::singleShot(ClipboardAnswerBudget, notifier_, [this] {
+        resumeScheduled_ = false;
+        HandleEvents(Clock::now() + ClipboardAnswerBudget);
+    });
 }
 
 // The size of one of our properties and whether it announces pieces (INCR), without its bytes.

@@ -30,8 +30,11 @@ private:
 
     bool Connect();
     void Request(std::uint32_t target);
-    // Handles everything that has arrived; returns once nothing more is there.
-    void HandleEvents();
+    using Clock = std::chrono::steady_clock;
+    // Handles everything that has arrived; returns once nothing more is there, or at `until`
+    // (the rest is handled later, see ResumeLater).
+    void HandleEvents(Clock::time_point until);
+    void ResumeLater();
     // `event`: an xcb_generic_event_t (a typedef xcb does not let us declare here).
     void Handle(const void* event);
     void OnAnswer(std::uint32_t property, std::uint32_t target);
@@ -57,6 +60,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     bool broken_ = false;
+    bool resumeScheduled_ = false;
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;
     std::uint32_t utf8_ = 0;

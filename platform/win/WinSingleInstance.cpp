@@ -10,6 +10,21 @@ namespace {
 constexpr UINT SendTimeoutMs = 5000;
 constexpr DWORD FindRetryMs = 50;
 
+// The system's text for an error code, without its line end.
+std::string SystemMessage(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(error);
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.' ||
+                                message.back() == ' ')) {
+        message.pop_back();
+    }
+    return message;
+}
+
 bool IsActivation(UINT message, WPARAM wParam, LPARAM lParam) {
     return message == ActivationMessage && wParam == ActivationWordCheck &&
            lParam == static_cast<LPARAM>(ActivationLongCheck);
@@ -25,15 +40,25 @@ WinSingleInstance::~WinSingleInstance() {
 
 bool WinSingleInstance::Claim() {
     if (mutex_) return true;
+    claimProblem_.clear();
     SetLastError(ERROR_SUCCESS);
     HANDLE mutex = CreateMutexW(nullptr, TRUE, InstanceMutexName);
     const DWORD error = GetLastError();
-    if (!mutex || error != ERROR_SUCCESS) {
-        if (mutex) CloseHandle(mutex);
-        return false;
+    if (mutex && error == ERROR_SUCCESS) {
+        mutex_ = mutex;
+        return true;
     }
-    mutex_ = mutex;
-    return true;
+    if (mutex) CloseHandle(mutex);
+    // A copy of another user or of higher rights is refused the open, yet runs all the same.
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return false;
+    // No copy of ours would ever answer: waiting for its window only ends in silence.
+    if (error == ERROR_INVALID_HANDLE) {
+        claimProblem_ = std::string("the name \"") + InstanceMutexName +
+                        "\" is held by another program's object in this session";
+    } else {
+        claimProblem_ = std::string("cannot create the mutex \"") + InstanceMutexName + "\": " + SystemMessage(error);
+    }
+    return false;
 }
 
 void WinSingleInstance::SendActivation() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/SingleInstance.h"
 
@@ -22,8 +23,10 @@ public:
     WinSingleInstance(const WinSingleInstance&) = delete;
     WinSingleInstance& operator=(const WinSingleInstance&) = delete;
 
-    // Any error from CreateMutex (above all "already exists") means another copy runs.
+    // "Already exists" (or a mutex of that name we may not open) means another copy runs; an
+    // object of another kind holding the name, or any other error, is a ClaimProblem.
     bool Claim() override;
+    std::string ClaimProblem() const override { return claimProblem_; }
     // Lets the first copy take the foreground, then sends the activation and posts it again.
     void SendActivation() override;
     // Makes the window on the calling thread; only a posted activation with both check values
@@ -41,6 +44,7 @@ private:
     HANDLE mutex_ = nullptr;
     HWND window_ = nullptr;
     std::function<void(const ActivationToken&)> onActivation_;
+    std::string claimProblem_;
 };
 
 } // namespace quillet

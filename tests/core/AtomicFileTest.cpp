@@ -8,6 +8,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#endif
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -221,6 +226,42 @@ TEST(ReadWholeFile, FileAboveTheLimitIsRefused) {
     }
     EXPECT_GE(MaxReadFileSize, std::uintmax_t{100} << 20) << "a hand-made 100 MB history still loads";
 }
+
+#ifdef _WIN32
+// The replaced file stays what its owner made it: hidden, system.
+TEST(AtomicFile, ReplacedFileKeepsItsAttributes) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    const DWORD rows[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
+    for (const DWORD attributes : rows) {
+        TempFolder::Write(file, "old\r\n");
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), attributes));
+        WriteFileAtomically(file, "new\r\n");
+        EXPECT_EQ(ReadWholeFile(file), "new\r\n");
+        const DWORD now = GetFileAttributesW(file.c_str());
+        EXPECT_EQ(now & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), attributes)
+            << std::hex << attributes;
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// A read-only file is a refusal for good: the save fails at once (no waiting for it to pass), the
+// file is left as it was, and nothing is left behind.
+TEST(AtomicFile, ReadOnlyFileIsRefused) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    TempFolder::Write(file, "kept\r\n");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(WriteFileAtomically(file, "new\r\n"), fs::filesystem_error);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    std::printf("figure: a save over a read-only file failed after %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_EQ(ReadWholeFile(file), "kept\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+#endif
 
 TEST(AtomicFile, ConcurrentWritersLeaveOneWholeVersion) {
     TempFolder folder;

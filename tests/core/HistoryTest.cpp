@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <ostream>
@@ -53,7 +54,7 @@ const ParseRow ParseRows[] = {
 class ParseHistoryTable : public ::testing::TestWithParam<ParseRow> {};
 
 TEST_P(ParseHistoryTable, Splits) {
-    EXPECT_EQ(ParseHistory(GetParam().bytes, Windows1252()), GetParam().entries);
+    EXPECT_EQ(ParseHistory(GetParam().bytes, SIZE_MAX, Windows1252()), GetParam().entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseHistoryTable, ::testing::ValuesIn(ParseRows),
@@ -138,6 +139,36 @@ TEST(ParseHistory, LargeInputs) {
     EXPECT_EQ(list[0], "ef");
     EXPECT_EQ(list[999'999], "abcd");
     EXPECT_EQ(list.back(), std::string(100'000, 'z'));
+}
+
+// A start keeps the newest lines only, as many as a save writes: a file of millions of lines
+// costs no more than those.
+TEST(History, LoadKeepsOnlyTheNewestLines) {
+    struct Row {
+        const char* label;
+        std::string bytes;
+        HistoryList kept;
+    };
+    HistoryList twenty;
+    std::string twentyFive;
+    for (int i = 0; i < 25; ++i) {
+        if (i < 20) twenty.push_back("q" + std::to_string(i));
+        twentyFive += "q" + std::to_string(i) + "\r\n";
+    }
+    const Row rows[] = {
+        {"millions of line ends", std::string(4'000'000, '\n'), HistoryList(20, "")},
+        {"25 entries", twentyFive, twenty},
+        {"one long line, unended", std::string(3'000'000, 'x'), {std::string(3'000'000, 'x')}},
+        {"fewer than the limit", "a\rb\n", {"a", "b"}},
+    };
+    TempFolder folder;
+    for (const Row& row : rows) {
+        TempFolder::Write(folder / "history.dat", row.bytes);
+        History h(folder / "history.dat");
+        h.LoadHistory();
+        EXPECT_EQ(h.entries(), row.kept) << row.label;
+        EXPECT_EQ(ParseHistory(row.bytes, SavedHistoryLimit), row.kept) << row.label;
+    }
 }
 
 // The recall walk: from a cursor, a sequence of keys and the entries they show.
@@ -360,7 +391,7 @@ TEST(History, FifoInPlaceOfTheFileRaisesCannotOpenWithoutWaiting) {
 TEST(History, LoadsLargeFile) {
     TempFolder folder;
     const auto file = folder / "history.dat";
-    // 50 MB: one 100,000-character line, then about a million lines.
+    // 50 MB: one 100,000-character line, then about a million lines, of which the newest are kept.
     const std::string line = std::string(48, 'q') + "\r\n";
     std::string bytes(100'000, 'w');
     bytes.reserve((50u << 20) + line.size());
@@ -369,7 +400,7 @@ TEST(History, LoadsLargeFile) {
     TempFolder::Write(file, bytes);
     History h(file);
     h.LoadHistory();
-    ASSERT_EQ(h.entries().size(), 1 + (bytes.size() - 100'002) / line.size());
+    ASSERT_EQ(h.entries().size(), SavedHistoryLimit);
     EXPECT_EQ(h.entries().front().size(), 100'000u);
     EXPECT_EQ(h.entries().back(), std::string(48, 'q'));
 }

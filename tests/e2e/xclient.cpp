@@ -23,6 +23,9 @@
 //       Holds Super+LETTER (a to z) as another program's global hotkey would: grabs it on the root
 //       window, prints "grabbed" once the server granted it (exits 1 when refused), then
 //       "key <keycode> <modifier state>" for every press it takes, until it is ended.
+//   quillet_e2e_xclient rewriting-clipboard TEXT
+//       Takes the CLIPBOARD, answers each request with TEXT as UTF8_STRING, then rewrites the
+//       requestor's property with TEXT without end. Prints "owner" once it holds it.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -307,11 +310,59 @@ int runClipboardOwner(bool mute, const std::string& latin1) {
     return 0; // the server went away
 }
 
+// Answers every request with `text` as UTF8_STRING, then rewrites the requestor's property
+// with it without end (a new request moves the rewriting there), as a faulty owner might.
+int runRewritingClipboard(const std::string& text) {
+    Connection x;
+    const xcb_window_t w = xcb_generate_id(x.c);
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t clipboard = x.atom("CLIPBOARD");
+    const xcb_atom_t utf8 = x.atom("UTF8_STRING");
+    xcb_set_selection_owner(x.c, w, clipboard, XCB_CURRENT_TIME);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr), &std::free);
+    if (!owner || owner->owner != w) {
+        std::fprintf(stderr, "could not take the clipboard\n");
+        return 1;
+    }
+    std::printf("owner\n");
+    std::fflush(stdout);
+    xcb_window_t requestor = XCB_WINDOW_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    for (unsigned long writes = 0; !xcb_connection_has_error(x.c);) {
+        xcb_generic_event_t* raw = requestor == XCB_WINDOW_NONE ? xcb_wait_for_event(x.c) : xcb_poll_for_event(x.c);
+        if (raw != nullptr) {
+            std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
+            if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) continue;
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(raw);
+            xcb_selection_notify_event_t notify{};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request->time;
+            notify.requestor = request->requestor;
+            notify.selection = request->selection;
+            notify.target = request->target;
+            notify.property = request->property != XCB_ATOM_NONE ? request->property : request->target;
+            setText(x, request->requestor, notify.property, utf8, text);
+            xcb_send_event(x.c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+            xcb_flush(x.c);
+            requestor = request->requestor;
+            property = notify.property;
+            continue;
+        }
+        setText(x, requestor, property, utf8, text);
+        // Now and then a round trip: the server, not this loop, sets the pace.
+        if (++writes % 256 == 0) std::free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+    }
+    return 0; // the server went away
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "mute-clipboard") == 0) return runClipboardOwner(true, {});
     if (argc == 3 && std::strcmp(argv[1], "string-clipboard") == 0) return runClipboardOwner(false, argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "rewriting-clipboard") == 0) return runRewritingClipboard(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) return runWindow(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "grab-key") == 0) return runGrabKey(argv[2]);
     if (argc == 3 && (std::strcmp(argv[1], "close") == 0 || std::strcmp(argv[1], "sync") == 0)) {
@@ -322,6 +373,9 @@ int main(int argc, char** argv) {
         }
         return std::strcmp(argv[1], "close") == 0 ? runClose(window) : runSync(window);
     }
-    std::fprintf(stderr, "usage: %s window TITLE | grab-key LETTER | close WINDOW | sync WINDOW | mute-clipboard | string-clipboard TEXT\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s window TITLE | grab-key LETTER | close WINDOW | sync WINDOW | mute-clipboard | "
+                 "string-clipboard TEXT | rewriting-clipboard TEXT\n",
+                 argv[0]);
     return 2;
 }

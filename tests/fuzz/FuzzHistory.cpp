@@ -51,7 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::PutFile(file, bytes);
     History history(file);
     history.LoadHistory();
-    QUILLET_FUZZ_CHECK(history.entries() == parsed);
+    // The start keeps the newest entries only, as many as a save writes.
+    const HistoryList kept(parsed.begin(),
+                           parsed.begin() + static_cast<std::ptrdiff_t>(
+                                                parsed.size() < SavedHistoryLimit ? parsed.size() : SavedHistoryLimit));
+    QUILLET_FUZZ_CHECK(history.entries() == kept);
+    QUILLET_FUZZ_CHECK(ParseHistory(bytes, SavedHistoryLimit) == kept);
     QUILLET_FUZZ_CHECK(history.historyCursor() == 0);
 
     // The input's bytes double as key presses: the cursor never leaves the list.
@@ -61,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto shown = history.RecallHistory(key, (data[i] & 6) != 0);
         if (!shown) continue;
         const int cursor = history.historyCursor();
-        QUILLET_FUZZ_CHECK(cursor >= 0 && static_cast<std::size_t>(cursor) < parsed.size());
-        QUILLET_FUZZ_CHECK(*shown == parsed[static_cast<std::size_t>(cursor)]);
+        QUILLET_FUZZ_CHECK(cursor >= 0 && static_cast<std::size_t>(cursor) < kept.size());
+        QUILLET_FUZZ_CHECK(*shown == kept[static_cast<std::size_t>(cursor)]);
     }
     if (size > 0 && (data[0] & 8) != 0) history.RecordSearch(std::string(bytes.substr(0, 16)));
 

@@ -13,7 +13,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +193,42 @@ TEST_F(ClipboardReaderTest, AnOwnerThatNeverSendsTheTextRunsOutTheBudget) {
     owner_.Stop(SIGTERM);
     HoldClipboard("after the mute one");
     EXPECT_EQ(Read(reader), "after the mute one");
+}
+
+// An owner that rewrites the bar's property without end: each summon still returns within its
+// budget and the drain of those changes, instead of keeping the caller for as long as the owner
+// goes on. Once a sound owner takes over, its text comes.
+TEST_F(ClipboardReaderTest, AnOwnerRewritingThePropertyInALoopDoesNotHoldTheCaller) {
+    Hold({QUILLET_E2E_XCLIENT, "rewriting-clipboard", "again and again"});
+    // The reader runs beside the test, so that a reader held for good shows as a failure here.
+    auto summons = std::async(std::launch::async, [] {
+        XcbClipboardReader reader;
+        reader.Ask(Box);
+        std::vector<std::optional<std::string>> texts{reader.Text(Generous)};
+        for (int summon = 0; summon < 3; ++summon) {
+            const auto started = std::chrono::steady_clock::now();
+            reader.Ask(Box);
+            texts.push_back(reader.Text(200ms));
+            std::printf("figure: a summon while the owner rewrites the property: %lld ms\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - started)
+                                                   .count()));
+        }
+        return texts;
+    });
+    if (summons.wait_for(OwnerGuard) != std::future_status::ready) {
+        owner_.Stop(SIGTERM); // lets the reader go, so the test can end
+        summons.wait();
+        FAIL() << "the reader was still draining the owner's changes after " << OwnerGuard.count() << " s";
+    }
+    const auto texts = summons.get();
+    EXPECT_EQ(texts.front(), "again and again");
+    for (const auto& text : texts) EXPECT_TRUE(text == "again and again" || text == "") << text.value_or("(none)");
+
+    owner_.Stop(SIGTERM);
+    HoldClipboard("after the loop");
+    XcbClipboardReader reader;
+    EXPECT_EQ(Read(reader), "after the loop");
 }
 
 TEST(ClipboardReaderWithoutServer, LeavesItToTheToolkit) {

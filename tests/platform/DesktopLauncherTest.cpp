@@ -106,7 +106,8 @@ private:
     bool ok_ = false;
 };
 
-// Opening an address or a document never waits on the session bus; the first reveal joins it.
+// Opening an address or a document never waits on the session bus; a reveal joins it, and each
+// reveal without a bus tries again.
 TEST(DesktopLauncher, OnlyARevealJoinsTheBus) {
     Spawned spawned;
     int joins = 0;
@@ -119,7 +120,7 @@ TEST(DesktopLauncher, OnlyARevealJoinsTheBus) {
     EXPECT_EQ(joins, 0);
     launcher.RevealFile("/opt/quillet/readme.txt");
     launcher.RevealFile("/opt/quillet/engines.ini");
-    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(joins, 2);
     EXPECT_EQ(spawned.calls.size(), 4u) << "both reveals fell back to the folder";
 }
 
@@ -262,6 +263,24 @@ TEST_F(LauncherOnABus, RevealAsksTheFileManagerToShowTheFile) {
     EXPECT_EQ(call.arguments()[1].toString(), QString());
     test::SpinFor(200ms);
     EXPECT_TRUE(spawned.calls.empty()); // the file manager did it
+}
+
+// A bus that once did not answer in time is asked again at the next reveal; once joined, it is
+// kept.
+TEST_F(LauncherOnABus, BusMissedOnceIsJoinedAtTheNextReveal) {
+    Serve();
+    Spawned spawned;
+    int joins = 0;
+    DesktopLauncher launcher(DesktopLauncher::BusFactory([&] { return ++joins == 1 ? NoBus() : client_; }),
+                             spawned.spawn());
+    launcher.RevealFile("sub dir/file one.txt");
+    ASSERT_EQ(spawned.calls.size(), 1u) << "without a bus the folder is opened";
+    launcher.RevealFile("sub dir/file one.txt");
+    ASSERT_TRUE(SpinUntil([&] { return manager_.calls.size() == 1; }));
+    launcher.RevealFile("sub dir/file one.txt");
+    ASSERT_TRUE(SpinUntil([&] { return manager_.calls.size() == 2; }));
+    EXPECT_EQ(joins, 2);
+    EXPECT_EQ(spawned.calls.size(), 1u);
 }
 
 TEST_F(LauncherOnABus, FileManagerFailingOpensTheFolder) {

@@ -3,6 +3,7 @@ can be shown, keeps running, and loses nothing that was on disk."""
 
 import os
 import random
+import signal
 import stat
 import time
 
@@ -197,3 +198,47 @@ class HostileFilesTest(E2ETestCase):
                         self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), f"{name} is still a FIFO")
                     else:
                         self.assertEqual("/dev/zero", os.readlink(path), f"{name} still links to /dev/zero")
+
+
+def peak_memory(pid):
+    """The process's peak resident memory so far, in bytes (VmHWM)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError(f"no VmHWM for process {pid}")
+
+
+class HostileFileMemoryTest(E2ETestCase):
+    """A file costs memory in proportion to what the bar can use of it, not to its lines."""
+
+    SIZE = 32 * MB
+
+    def start_and_measure(self, files, label):
+        appdir = self.make_appdir(files, name=f"AppDir {label}")
+        bar = timed_start(self, appdir, label)
+        peak = peak_memory(bar.process.pid)
+        figure(f"peak memory of a start with {label}: {peak / MB:.1f} MiB")
+        # Killed: only the start is measured here, and an exit would rewrite settings.ini.
+        bar.process.stop(signal.SIGKILL)
+        return peak
+
+    def test_peak_memory_follows_the_file_size(self):
+        size = self.SIZE
+        baseline = self.start_and_measure({}, "no files")
+        rows = [
+            ("history.dat of line ends only", "history.dat", b"\n" * size),
+            ("history.dat of one long line", "history.dat", b"x" * size),
+            ("engines.ini of one-letter keys", "engines.ini",
+             b"[SearchEngines]\r\n" + b"a=https://one.example/?q=*\r\n" + b"b\r\nc=\r\n" * (size // 7)),
+            ("engines.ini of one long key", "engines.ini",
+             b"[SearchEngines]\r\n" + b"k" * size + b"=https://long.example/?q=*\r\nshort=https://s.example/?q=*\r\n"),
+            ("settings.ini of one-letter keys", "settings.ini", b"[QuilletBar]\r\n" + b"z=1\r\n" * (size // 5)),
+        ]
+        for label, name, data in rows:
+            with self.case(label):
+                peak = self.start_and_measure({name: data}, f"a {len(data) / MB:.0f} MiB {label}")
+                # Generous: the file read whole, a copy of it for the text, and the rest of the
+                # start. Kept per line (an entry, an index slot) it would be many times the file.
+                bound = baseline + 3 * len(data) + 64 * MB
+                self.assertLessEqual(peak, bound, f"{peak / MB:.0f} MiB against a bound of {bound / MB:.0f} MiB")

@@ -1,6 +1,7 @@
 // How profile-file lines read: strings, integers, booleans, section key lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -237,6 +238,40 @@ TEST(ReadSectionKeys, StopsAtTheNameBudget) {
     const auto over = Load(dir, fileWith(84)).ReadSectionKeys("S"); // one byte too many
     ASSERT_EQ(over.size(), 163u);
     EXPECT_EQ(over.back().substr(0, 5), "k1162");
+}
+
+// Past the names kept for lookups, every key still reads as its first line says; the list ends
+// there. Repeats of a name take no room among them.
+TEST(ReadSectionKeys, SectionWithMoreNamesThanAreKept) {
+    std::string text = "[S]\n";
+    for (int i = 0; i < 3; ++i) text += "rep=" + std::to_string(i) + "\n";
+    for (std::size_t i = 0; i < 200; ++i) text += "bare" + std::to_string(i) + "\n";
+    for (std::size_t i = 0; i < SectionIndexLimit; ++i) text += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+    text += "late=first\nLATE=second\nrep=again\nbare7=value\nk5=again\n[T]\nlast=t\n";
+    TempFolder dir;
+    const ProfileFile f = Load(dir, text);
+
+    const struct {
+        const char* key;
+        std::string expected;
+    } reads[] = {
+        {"rep", "0"},
+        {"k0", "v0"},
+        {"k5", "v5"},
+        {"bare7", "DEF"}, // hidden by its bare line
+        {"late", "first"}, // beyond the kept names: read from the rest of the section
+        {"nothere", "DEF"},
+    };
+    for (const auto& r : reads) EXPECT_EQ(f.ReadString("S", r.key, "DEF"), r.expected) << r.key;
+    const std::string lastK = std::to_string(SectionIndexLimit - 1);
+    EXPECT_EQ(f.ReadString("S", "K" + lastK, "DEF"), "v" + lastK);
+    EXPECT_EQ(f.ReadString("T", "last", "DEF"), "t");
+
+    const std::vector<std::string> keys = f.ReadSectionKeys("S");
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front(), "rep");
+    EXPECT_EQ(keys[1], "k0");
+    EXPECT_TRUE(std::find(keys.begin(), keys.end(), "late") == keys.end());
 }
 
 TEST(ProfileFile, MissingFileReadsAsEmpty) {

@@ -97,6 +97,24 @@ TEST(WinSingleInstance, ACopyThatDiedLeavesTheMutexFree) {
     EXPECT_TRUE(instance.Claim());
 }
 
+// Another program's object of that name is no copy of ours: the start is refused with a reason
+// instead of waiting for a window that never comes. A copy of ours gives no reason.
+TEST(WinSingleInstance, NameHeldByAnotherKindOfObjectIsAProblem) {
+    HANDLE foreign = CreateEventA(nullptr, TRUE, FALSE, InstanceMutexName);
+    ASSERT_NE(foreign, nullptr);
+    WinSingleInstance instance;
+    EXPECT_FALSE(instance.Claim());
+    EXPECT_NE(instance.ClaimProblem().find("\"Quillet\" is held by another program"), std::string::npos)
+        << instance.ClaimProblem();
+    CloseHandle(foreign);
+
+    EXPECT_TRUE(instance.Claim());
+    EXPECT_EQ(instance.ClaimProblem(), "");
+    WinSingleInstance second;
+    EXPECT_FALSE(second.Claim());
+    EXPECT_EQ(second.ClaimProblem(), "");
+}
+
 // The first copy: holds the mutex and counts the activations its window acts on.
 struct FirstCopy {
     FirstCopy() {

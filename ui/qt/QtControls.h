@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "forms/Controls.h"
+#include "platform/ClipboardReader.h"
 
 namespace quillet {
-
-class ClipboardReader;
 
 class QtSearchBox : public QLineEdit, public SearchBox {
     Q_OBJECT
@@ -73,10 +72,6 @@ class QtMessageBoxes final : public MessageBoxes {
 public:
     BoxResult Show(const std::string& text, const std::string& caption, BoxIcon icon, BoxButtons buttons) override;
 };
-
-// How long a summon waits for the clipboard's owner to answer before it leaves the box empty: far
-// more than any live program needs, and short enough to go unnoticed.
-inline constexpr std::chrono::milliseconds ClipboardAnswerBudget{300};
 
 // What the search box holds at most, in UTF-16 units: QLineEdit's own limit.
 inline constexpr int SearchBoxMaxLength = 32767;

@@ -1,6 +1,7 @@
 """The search history across runs: what Exit writes to history.dat (CR LF line ends) and how Up
 and Down walk it after the next start."""
 
+import os
 import sys
 import time
 
@@ -126,3 +127,28 @@ class WinHistoryTest(WineTestCase):
         self.assertEqual("[SearchEngines]\r\nR\u00e9f\u00e9rence=https://example.org/ref?q=*\r\n".encode("cp1252"),
                          bar.read("engines.ini"), "the bar never writes engines.ini")
         print(f"\n  the earlier program's files took {time.monotonic() - started:.1f} s", file=sys.stderr)
+
+    def test_read_only_history_is_left_alone(self):
+        # A read-only history.dat is a refusal for good: each save gives up at once, the bar goes
+        # on with its history in memory, and the file stays as its owner left it.
+        appdir = self.make_appdir({"history.dat": "kept\r\n"})
+        path = os.path.join(appdir, "history.dat")
+        os.chmod(path, 0o444)  # what Wine shows as the read-only attribute
+        bar = self.start_bar(appdir=appdir)
+        other = self.desktop.open_window()
+        for query in ("first", "second"):
+            other.activate()
+            bar.summon()
+            started = time.monotonic()
+            bar.search(query)
+            print(f"figure: a search with a read-only history.dat: {time.monotonic() - started:.2f} s "
+                  "to the bar hidden", flush=True)
+        other.activate()
+        bar.summon()
+        for text in ("second", "first", "kept"):
+            self.desktop.key("Down")
+            bar.wait_text(text)
+        self.assertEqual(0, bar.exit())
+        self.assertEqual(b"kept\r\n", bar.read("history.dat"))
+        self.assertEqual([], [n for n in os.listdir(appdir) if n.startswith(".history.dat.tmp")],
+                         "no temporary file left behind")

@@ -183,8 +183,8 @@ class WineDesktop(harness.Desktop):
 
         wait_until(focused, f"the focus on the window '{title}'", interval=0.5)
 
-    def open_window(self, title="Notes", hotkey=None, target=None):
-        window = OtherWindow(self, title, hotkey=hotkey, target=target)
+    def open_window(self, title="Notes", hotkey=None, target=None, hold_event=None):
+        window = OtherWindow(self, title, hotkey=hotkey, target=target, hold_event=hold_event)
         window.activate()
         return window
 
@@ -224,7 +224,7 @@ class OtherWindow:
     """A Win32 window of the test's own with an edit box; can hold a hotkey and ask the shell to
     open a target. Its log says what it received."""
 
-    def __init__(self, desktop, title, hotkey=None, target=None):
+    def __init__(self, desktop, title, hotkey=None, target=None, hold_event=None):
         self.desktop = desktop
         self.title = title
         safe = re.sub(r"[^\w]+", "_", title)
@@ -234,6 +234,8 @@ class OtherWindow:
             args += ["--hotkey", str(hotkey[0]), str(hotkey[1])]
         if target:
             args += ["--open", target]
+        if hold_event:
+            args += ["--hold-event", hold_event]
         self.process = desktop.start_program(WINDOW, args, name=f"window {title}")
         self.hwnd = wait_until(lambda: self._ready(), f"the window '{title}' to start")
 
