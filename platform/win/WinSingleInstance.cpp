@@ -1,6 +1,7 @@
 #include "platform/win/WinSingleInstance.h"
 
 #include "platform/ActivationPacket.h"
+#include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 
 namespace quillet {
@@ -12,11 +13,12 @@ constexpr DWORD FindRetryMs = 50;
 
 // The system's text for an error code, without its line end.
 std::string SystemMessage(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(error);
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message =
+        length && text ? Utf8FromUtf16(std::wstring_view(text, length)) : "error " + std::to_string(error);
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.' ||
                                 message.back() == ' ')) {
@@ -53,10 +55,10 @@ bool WinSingleInstance::Claim() {
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return false;
     // No copy of ours would ever answer: waiting for its window only ends in silence.
     if (error == ERROR_INVALID_HANDLE) {
-        claimProblem_ = std::string("the name \"") + InstanceMutexName +
+        claimProblem_ = "the name \"" + Utf8FromUtf16(InstanceMutexName) +
                         "\" is held by another program's object in this session";
     } else {
-        claimProblem_ = std::string("cannot create the mutex \"") + InstanceMutexName + "\": " + SystemMessage(error);
+        claimProblem_ = "cannot create the mutex \"" + Utf8FromUtf16(InstanceMutexName) + "\": " + SystemMessage(error);
     }
     return false;
 }

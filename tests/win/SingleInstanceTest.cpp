@@ -100,7 +100,7 @@ TEST(WinSingleInstance, ACopyThatDiedLeavesTheMutexFree) {
 // Another program's object of that name is no copy of ours: the start is refused with a reason
 // instead of waiting for a window that never comes. A copy of ours gives no reason.
 TEST(WinSingleInstance, NameHeldByAnotherKindOfObjectIsAProblem) {
-    HANDLE foreign = CreateEventA(nullptr, TRUE, FALSE, InstanceMutexName);
+    HANDLE foreign = CreateEventW(nullptr, TRUE, FALSE, InstanceMutexName);
     ASSERT_NE(foreign, nullptr);
     WinSingleInstance instance;
     EXPECT_FALSE(instance.Claim());
