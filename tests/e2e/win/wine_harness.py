@@ -66,6 +66,7 @@ class WineDesktop(harness.Desktop):
         try:
             self._server("-k")
             self._ensure_prefix()
+            self._install_wine_fonts()
             # Kept up for the whole test: each program then starts in a fraction of a second.
             self.spawn([WINESERVER, "-f", "-p"], name="wineserver", log="wineserver.log")
         except BaseException:
@@ -79,6 +80,18 @@ class WineDesktop(harness.Desktop):
             return
         subprocess.run([WINESERVER, option], env=self.env, capture_output=True, timeout=harness.WAIT)
         subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=harness.WAIT * 4)
+
+    def _install_wine_fonts(self):
+        # Wine's own Tahoma and MS Sans Serif (fonts-wine) where Windows keeps its fonts: this
+        # Wine does not look for them in its data folder, and would draw with a Linux face.
+        source = "/usr/share/wine/fonts"
+        if not os.path.isdir(source):
+            return
+        fonts = os.path.join(PREFIX, "drive_c", "windows", "Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for name in os.listdir(source):
+            if name.endswith(".ttf") and not os.path.exists(os.path.join(fonts, name)):
+                shutil.copy2(os.path.join(source, name), fonts)
 
     def _ensure_prefix(self):
         # Named after what the set-up does: a prefix made by an older set-up is made anew.
