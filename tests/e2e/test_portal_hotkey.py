@@ -34,8 +34,11 @@ class PortalHotkeyTest(E2ETestCase):
         return [c for c in calls if name is None or c["call"] == name]
 
     def wait_calls(self, name, count=1):
-        return wait_until(lambda: (lambda found: found if len(found) >= count else None)(self.calls(name)),
-                          f"{count} {name} call(s) at the portal")
+        try:
+            return wait_until(lambda: (lambda found: found if len(found) >= count else None)(self.calls(name)),
+                              f"{count} {name} call(s) at the portal")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; the portal had: {[c['call'] for c in self.calls()]}") from None
 
     def fire(self, token):
         out = self.desktop.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.portal.Desktop",
@@ -85,12 +88,7 @@ class PortalHotkeyTest(E2ETestCase):
         bar.wait_focused()
 
         # A new combination: the old session is closed and the new one bound in a new session.
-        bar.open_menu_item("o")
-        options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
-        self.desktop.key("alt+t")
-        self.desktop.sync(options)
-        self.desktop.key("Return")
-        wait_until(lambda: not self.desktop.viewable(options), "the Options dialog to close")
+        self.tick_ctrl_in_options(bar)
         self.assertEqual(bound["session"], self.wait_calls("Close")[0]["session"])
         again = self.wait_calls("BindShortcuts", 2)[1]
         self.assertEqual("CTRL+LOGO+S", again["shortcuts"][0][1]["preferred_trigger"])
@@ -114,6 +112,25 @@ class PortalHotkeyTest(E2ETestCase):
         self.assertEqual(" Quillet (Win + S)", bar.title())
         # Nothing of the bar's is left at the portal.
         self.assertEqual(self.calls("BindShortcuts")[0]["session"], self.wait_calls("Close")[0]["session"])
+
+    def tick_ctrl_in_options(self, bar):
+        """Options: tick Ctrl (Alt+T), OK. On a loaded machine the dialog, just mapped, now and then
+        misses the key; the caption tells whether it took it, and then it is typed once more."""
+        for attempt in range(3):
+            bar.open_menu_item("o")
+            options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
+            wait_until(lambda: self.desktop.focused_window() == options, "the keyboard in the Options dialog")
+            self.desktop.sync(options)
+            self.desktop.key("alt+t")
+            self.desktop.sync(options)
+            self.desktop.key("Return")
+            wait_until(lambda: not self.desktop.viewable(options), "the Options dialog to close")
+            try:
+                return wait_until(lambda: "Ctrl" in bar.title(), "Ctrl in the caption", timeout=10)
+            except AssertionError:
+                print(f"\n  the Options dialog missed Alt+T (attempt {attempt + 1})", flush=True)
+                bar.wait_focused()
+        self.fail("the Options dialog never took Alt+T")
 
     def assert_the_grab_serves(self, label):
         bar = self.timed_start(label)
