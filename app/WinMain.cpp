@@ -13,6 +13,7 @@
 #include "platform/Desktop.h"
 #include "platform/RunAtLogon.h"
 #include "platform/SysHotKey.h"
+#include "platform/win/Utf16.h"
 #include "platform/win/WinSingleInstance.h"
 #include "ui/win32/FormBarEvents.h"
 #include "ui/win32/WinBar.h"
@@ -24,7 +25,7 @@ namespace {
 // beside whatever a download left there. Looked up, as Windows 7 without its update lacks it.
 void LoadDllsFromTheSystemOnly() {
     using SetDirectories = BOOL(WINAPI*)(DWORD);
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     const auto set = kernel ? reinterpret_cast<SetDirectories>(
                                   reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
                             : nullptr;
@@ -42,7 +43,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         if (const std::string problem = instance.ClaimProblem(); !problem.empty()) {
             // No lock to be had: another copy may run unseen, so this one must not.
             const std::string text = "Quillet was not started: " + problem + ".";
-            MessageBoxA(nullptr, text.c_str(), "Quillet", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+            MessageBoxW(nullptr, Utf16FromUtf8(text).c_str(), L"Quillet", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
             return 1;
         }
         // Another copy runs: wake it, and end without a window.
