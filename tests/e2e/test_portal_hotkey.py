@@ -118,7 +118,7 @@ class PortalHotkeyTest(E2ETestCase):
     def tick_ctrl_in_options(self, bar):
         """Options: tick Ctrl (Alt+T), OK. On a loaded machine the dialog, just mapped, now and then
         misses the key; the caption tells whether it took it, and then it is typed once more."""
-        for attempt in range(3):
+        for attempt in range(5):
             bar.open_menu_item("o")
             options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
             wait_until(lambda: self.desktop.focused_window() == options, "the keyboard in the Options dialog")
