@@ -101,14 +101,14 @@ void OfferActivationToken(const ActivationToken& token) {
     if (!token.empty() && IsWellFormedActivationToken(token.value)) Pending() = token;
 }
 
-void RequestActivation(QWindow& window) {
+void RequestActivation(QWindow& window, const std::function<void()>& activate) {
     const ActivationToken token = std::exchange(Pending(), ActivationToken{});
     const QString platform = QGuiApplication::platformName();
     if (token.kind == ActivationToken::Kind::XdgActivation && platform.startsWith(QLatin1String("wayland"))) {
         // Qt's Wayland plugin takes the token from here when asked to activate, and clears it.
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token.value));
     }
-    window.requestActivate();
+    activate();
     if (token.kind == ActivationToken::Kind::StartupId && platform == QLatin1String("xcb"))
         ActivateWithStartupId(window, token.value);
 }

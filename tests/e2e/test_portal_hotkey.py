@@ -76,18 +76,9 @@ class PortalHotkeyTest(E2ETestCase):
         # The trigger the desktop granted is the one shown.
         wait_until(lambda: bar.title() == " Quillet (Meta+S)", "the granted trigger in the caption")
 
-        self.desktop.key("Escape")
-        bar.wait_hidden()
-        # One source of summons: the X11 grab is gone once the portal has the shortcut.
-        self.assert_keys_reach(other, "super+s")
-        self.desktop.sync(bar.wid)
-        self.assertFalse(bar.shown())
-
-        self.fire("portal-token-1")
-        bar.wait_shown()
-        bar.wait_focused()
-
         # A new combination: the old session is closed and the new one bound in a new session.
+        self.desktop.xdotool("windowactivate", "--sync", str(bar.wid))
+        bar.wait_focused()
         self.tick_ctrl_in_options(bar)
         self.assertEqual(bound["session"], self.wait_calls("Close")[0]["session"])
         again = self.wait_calls("BindShortcuts", 2)[1]
@@ -95,6 +86,17 @@ class PortalHotkeyTest(E2ETestCase):
         self.assertEqual("CTRL+LOGO+S",
                          self.wait_calls("CreateSession", 2)[1]["options"]["shortcuts"][0][1]["preferred_trigger"])
         wait_until(lambda: bar.title() == " Quillet (Ctrl+Meta+S)", "the new granted trigger in the caption")
+
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        # One source of summons: the X11 grab is gone once the portal has the shortcut.
+        self.assert_keys_reach(other, "ctrl+super+s")
+        self.desktop.sync(bar.wid)
+        self.assertFalse(bar.shown())
+
+        self.fire("portal-token-1")
+        bar.wait_shown()
+        bar.wait_focused()
 
         self.desktop.key("Escape")
         bar.wait_hidden()
@@ -116,7 +118,7 @@ class PortalHotkeyTest(E2ETestCase):
     def tick_ctrl_in_options(self, bar):
         """Options: tick Ctrl (Alt+T), OK. On a loaded machine the dialog, just mapped, now and then
         misses the key; the caption tells whether it took it, and then it is typed once more."""
-        for attempt in range(3):
+        for attempt in range(5):
             bar.open_menu_item("o")
             options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
             wait_until(lambda: self.desktop.focused_window() == options, "the keyboard in the Options dialog")

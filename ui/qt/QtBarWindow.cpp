@@ -117,7 +117,7 @@ void QtBarWindow::BringToFront()
     raise();
     // With the token of the summons, where one came: the window manager may refuse it otherwise.
     if (QWindow* handle = windowHandle())
-        RequestActivation(*handle);
+        RequestActivation(*handle, [this] { activateWindow(); });
     else
         activateWindow();
 }
