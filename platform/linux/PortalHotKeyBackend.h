@@ -20,7 +20,7 @@ class QDBusMessage;
 
 namespace quillet {
 
-// The combination in the shortcuts specification's form: "CTRL+ALT+Q", "LOGO+S".
+// The combination in the form of the XDG shortcuts format: "CTRL+ALT+Q", "LOGO+S".
 std::string PreferredTrigger(int virtualKey, HotKeyModifiers modifiers);
 
 // True in a Wayland session: WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland.

@@ -1,4 +1,4 @@
-// The combination as the desktop portal is asked for it, in the shortcuts specification's form.
+// The combination as the desktop portal is asked for it, in the form of the XDG shortcuts format.
 #include "platform/linux/PortalHotKeyBackend.h"
 
 #include <gtest/gtest.h>
