@@ -60,6 +60,7 @@ class PortalHotkeyTest(E2ETestCase):
         return bar
 
     def test_the_portal_binds_summon_shows_the_bar_and_binds_again_after_options(self):
+        self.desktop.start_accessibility()
         self.wayland_session("grant")
         bar = self.timed_start("portal answering")
         other = self.desktop.open_window()
@@ -116,23 +117,16 @@ class PortalHotkeyTest(E2ETestCase):
         self.assertEqual(self.calls("BindShortcuts")[0]["session"], self.wait_calls("Close")[0]["session"])
 
     def tick_ctrl_in_options(self, bar):
-        """Options: tick Ctrl (Alt+T), OK. On a loaded machine the dialog, just mapped, now and then
-        misses the key; the caption tells whether it took it, and then it is typed once more."""
-        for attempt in range(5):
-            bar.open_menu_item("o")
-            options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
-            wait_until(lambda: self.desktop.focused_window() == options, "the keyboard in the Options dialog")
-            self.desktop.sync(options)
-            self.desktop.key("alt+t")
-            self.desktop.sync(options)
-            self.desktop.key("Return")
-            wait_until(lambda: not self.desktop.viewable(options), "the Options dialog to close")
-            try:
-                return wait_until(lambda: "Ctrl" in bar.title(), "Ctrl in the caption", timeout=10)
-            except AssertionError:
-                print(f"\n  the Options dialog missed Alt+T (attempt {attempt + 1})", flush=True)
-                bar.wait_focused()
-        self.fail("the Options dialog never took Alt+T")
+        """Options: tick Ctrl (Alt+T), OK. The keys go once the dialog answers a screen reader, so the
+        toolkit has taken in that the freshly mapped dialog has the keyboard; the hotkey line shows
+        that the box took the key before OK."""
+        bar.open_menu_item("o")
+        options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
+        self.assert_spoken("Options", "label", "Win + S")
+        self.desktop.key("alt+t")
+        self.assert_spoken("Options", "label", "Ctrl + Win + S")
+        self.desktop.key("Return")
+        wait_until(lambda: not self.desktop.viewable(options), "the Options dialog to close")
 
     def assert_the_grab_serves(self, label):
         bar = self.timed_start(label)
