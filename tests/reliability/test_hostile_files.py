@@ -21,6 +21,15 @@ def junk(rng, size, exclude=b""):
     return (block * (size // len(block) + 1))[:size]
 
 
+# What Windows-1252 gives for 0x80-0x9F where it differs from Latin-1 (its five holes stay C1 controls).
+_WINDOWS_1252_HIGH = {b: bytes([b]).decode("cp1252") for b in range(0x80, 0xA0) if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D)}
+
+
+def earlier_program_line_as_utf8(line):
+    """A line that is not UTF-8, as the bar keeps it: read from Windows-1252, written as UTF-8."""
+    return line.decode("latin-1").translate(_WINDOWS_1252_HIGH).encode("utf-8")
+
+
 def profile_values(data):
     """{(section, lower-case key): value} as the bar reads its profile files: CR, LF or CR LF end a
     line, a UTF-8 byte order mark is skipped, the first occurrence counts."""
@@ -65,7 +74,8 @@ class HostileFilesTest(E2ETestCase):
         bar.summon()
         self.assertEqual(0, bar.exit())
         saved = bar.read("history.dat")
-        self.assertEqual(b"after the big one\r\n" + entry + b"\r\n", saved)
+        # The entry is no UTF-8: it was read as the earlier 8-bit program's line and is saved as UTF-8.
+        self.assertEqual(b"after the big one\r\n" + earlier_program_line_as_utf8(entry) + b"\r\n", saved)
 
     def test_engines_file_with_ten_thousand_keys(self):
         lines = [
