@@ -7,14 +7,17 @@
 #include <string_view>
 
 #include "core/History.h"
+#include "core/LegacyText.h"
 #include "tests/fuzz/ScratchFolder.h"
 
 namespace {
 
 using namespace quillet;
 
-// CR, LF and CR LF each end a line; reading stops at a NUL; a final line end adds no entry.
+// CR, LF and CR LF each end a line; reading stops at a NUL; a final line end adds no entry; a
+// line that is no UTF-8 comes from the earlier program's code page.
 HistoryList ReferenceParse(std::string_view bytes) {
+    const auto line = [](const std::string& text) { return LineToUtf8(text, LegacyCodePage()); };
     HistoryList lines;
     std::string current;
     bool open = false; // something (even an empty line) has started since the last line end
@@ -22,7 +25,7 @@ HistoryList ReferenceParse(std::string_view bytes) {
         const char c = bytes[i];
         if (c == '\0') break;
         if (c == '\r' || c == '\n') {
-            lines.push_back(current);
+            lines.push_back(line(current));
             current.clear();
             open = false;
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
@@ -31,7 +34,7 @@ HistoryList ReferenceParse(std::string_view bytes) {
         current.push_back(c);
         open = true;
     }
-    if (open) lines.push_back(current);
+    if (open) lines.push_back(line(current));
     return lines;
 }
 
