@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/EngineCatalog.h"
+#include "core/LegacyText.h"
 #include "settings/ProfileEncoding.h"
 #include "settings/ProfileFile.h"
 #include "settings/SettingsStore.h"
@@ -39,7 +40,14 @@ std::string AsReadBack(std::string value, ProfileEncoding encoding) {
     if (encoding == ProfileEncoding::Utf16Le || encoding == ProfileEncoding::Utf16Be) {
         value = DecodeProfileText(EncodeProfileText(value, encoding)).text;
     }
-    if (value.size() > ProfileValueLimit) value.resize(ProfileValueLimit);
+    // In a plain file a line that is no UTF-8 is the earlier program's (the name is ASCII).
+    if (encoding == ProfileEncoding::Plain) value = LineToUtf8(value, LegacyCodePage());
+    if (value.size() > ProfileValueLimit) {
+        // Cut before a letter that does not fit whole.
+        std::size_t end = ProfileValueLimit;
+        while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+        value.resize(end);
+    }
     return value;
 }
 
