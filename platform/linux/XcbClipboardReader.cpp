@@ -115,6 +115,12 @@ bool XcbClipboardReader::Connect()
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
                      [this] { HandleEvents(Clock::now() + ClipboardAnswerBudget); });
+    // One timer of the notifier's, so a pause that never ends (no event loop) leaves nothing behind.
+    resume_ = new QTimer(notifier_);
+    resume_->setSingleShot(true);
+    resume_->setInterval(ClipboardAnswerBudget);
+    QObject::connect(resume_, &QTimer::timeout, notifier_,
+                     [this] { HandleEvents(Clock::now() + ClipboardAnswerBudget); });
     return true;
 }
 
@@ -241,13 +247,8 @@ void XcbClipboardReader::HandleEvents(Clock::time_point until)
 
 void XcbClipboardReader::ResumeLater()
 {
-    if (resumeScheduled_ || notifier_ == nullptr)
-        return;
-    resumeScheduled_ = true;
-    QTimer::singleShot(ClipboardAnswerBudget, notifier_, [this] {
-        resumeScheduled_ = false;
-        HandleEvents(Clock::now() + ClipboardAnswerBudget);
-    });
+    if (resume_ != nullptr && !resume_->isActive())
+        resume_->start();
 }
 
 // The size of one of our properties and whether it announces pieces (INCR), without its bytes.

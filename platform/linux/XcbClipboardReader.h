@@ -11,6 +11,7 @@
 
 struct xcb_connection_t;
 class QSocketNotifier;
+class QTimer;
 
 namespace quillet {
 
@@ -59,8 +60,8 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer* resume_ = nullptr; // a child of notifier_
     bool broken_ = false;
-    bool resumeScheduled_ = false;
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;
     std::uint32_t utf8_ = 0;
