@@ -12,8 +12,7 @@ import sys
 import tempfile
 import time
 
-WAIT = float(os.environ.get("QUILLET_E2E_WAIT", "30"))
-TITLE = "^ Quillet "
+from harness import BAR_TITLE_RE as TITLE, WAIT, wait_until
 
 
 def run(*args, check=True):
@@ -21,17 +20,6 @@ def run(*args, check=True):
     if check and done.returncode != 0:
         raise AssertionError(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
     return done.stdout
-
-
-def wait_until(predicate, what):
-    deadline = time.monotonic() + WAIT
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up waiting for {what}")
-        time.sleep(0.05)
 
 
 def components():
