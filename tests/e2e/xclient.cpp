@@ -253,24 +253,31 @@ int runSync(xcb_window_t window) {
     return 0;
 }
 
-// Mute: TARGETS answered, the text never; otherwise `latin1` is given as STRING, the rest refused.
-int runClipboardOwner(bool mute, const std::string& latin1) {
-    Connection x;
+// An input-only window of ours that owns the CLIPBOARD; prints "owner" once it does.
+// XCB_WINDOW_NONE when the server gave the clipboard to someone else.
+xcb_window_t takeClipboard(Connection& x) {
     const xcb_window_t w = xcb_generate_id(x.c);
     xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.screen->root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     const xcb_atom_t clipboard = x.atom("CLIPBOARD");
-    const xcb_atom_t targets = x.atom("TARGETS");
-    const xcb_atom_t offered[] = {targets, x.atom("UTF8_STRING"), XCB_ATOM_STRING};
     xcb_set_selection_owner(x.c, w, clipboard, XCB_CURRENT_TIME);
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr), &std::free);
     if (!owner || owner->owner != w) {
         std::fprintf(stderr, "could not take the clipboard\n");
-        return 1;
+        return XCB_WINDOW_NONE;
     }
     std::printf("owner\n");
     std::fflush(stdout);
+    return w;
+}
+
+// Mute: TARGETS answered, the text never; otherwise `latin1` is given as STRING, the rest refused.
+int runClipboardOwner(bool mute, const std::string& latin1) {
+    Connection x;
+    if (takeClipboard(x) == XCB_WINDOW_NONE) return 1;
+    const xcb_atom_t targets = x.atom("TARGETS");
+    const xcb_atom_t offered[] = {targets, x.atom("UTF8_STRING"), XCB_ATOM_STRING};
     while (xcb_generic_event_t* raw = xcb_wait_for_event(x.c)) {
         std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
         if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) continue;
@@ -314,20 +321,8 @@ int runClipboardOwner(bool mute, const std::string& latin1) {
 // with it without end (a new request moves the rewriting there), as a faulty owner might.
 int runRewritingClipboard(const std::string& text) {
     Connection x;
-    const xcb_window_t w = xcb_generate_id(x.c);
-    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.screen->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t clipboard = x.atom("CLIPBOARD");
+    if (takeClipboard(x) == XCB_WINDOW_NONE) return 1;
     const xcb_atom_t utf8 = x.atom("UTF8_STRING");
-    xcb_set_selection_owner(x.c, w, clipboard, XCB_CURRENT_TIME);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, clipboard), nullptr), &std::free);
-    if (!owner || owner->owner != w) {
-        std::fprintf(stderr, "could not take the clipboard\n");
-        return 1;
-    }
-    std::printf("owner\n");
-    std::fflush(stdout);
     xcb_window_t requestor = XCB_WINDOW_NONE;
     xcb_atom_t property = XCB_ATOM_NONE;
     for (unsigned long writes = 0; !xcb_connection_has_error(x.c);) {
