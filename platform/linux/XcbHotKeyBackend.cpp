@@ -39,13 +39,24 @@ std::uint16_t ModifierMask(HotKeyModifiers m) {
     return mask;
 }
 
+// One keycode with one full modifier mask, as the server grants a grab.
+struct Combo {
+    xcb_keycode_t keycode = 0;
+    std::uint16_t mask = 0;
+    bool operator==(const Combo&) const = default;
+};
+
 struct Grab {
     int virtualKey = 0;
     std::uint16_t modifiers = 0;
     std::vector<xcb_keycode_t> keycodes; // empty: not grabbed at the moment
-    std::vector<std::uint16_t> masks;    // the full modifier masks grabbed for each keycode
+    std::vector<Combo> held;             // what the server granted us
     bool down = false;                   // pressed and not yet released: repeats are ignored
 };
+
+bool Contains(const std::vector<Combo>& combos, const Combo& c) {
+    return std::find(combos.begin(), combos.end(), c) != combos.end();
+}
 
 } // namespace
 
@@ -144,40 +155,59 @@ struct XcbHotKeyBackend::Impl {
         return variants;
     }
 
+    void Release(const std::vector<Combo>& combos) {
+        if (!listening || combos.empty()) return;
+        for (const Combo& c : combos) xcb_ungrab_key(conn, c.keycode, root, c.mask);
+        xcb_flush(conn);
+    }
+
     void Ungrab(Grab& g) {
-        if (listening) {
-            for (xcb_keycode_t kc : g.keycodes) {
-                for (std::uint16_t mask : g.masks) xcb_ungrab_key(conn, kc, root, mask);
-            }
-            xcb_flush(conn);
-        }
+        Release(g.held);
         g.keycodes.clear();
-        g.masks.clear();
+        g.held.clear();
         g.down = false;
     }
 
     // Grabs every keycode of the letter with every lock variant. The plain combination must be
-    // granted for each keycode; a refused lock variant only costs that variant.
+    // granted for each keycode; a refused lock variant only costs that variant. What `g` holds
+    // already stays held throughout and what is no longer wanted is let go only afterwards: a
+    // moment without the grab would send the hotkey to the focused window instead.
     bool TryGrab(Grab& g) {
         const std::vector<xcb_keycode_t> codes = KeycodesOf(KeysymLowerA + static_cast<xcb_keysym_t>(g.virtualKey - 'A'));
-        if (codes.empty()) return false;
-        std::vector<std::uint16_t> masks;
-        for (std::uint16_t v : LockVariants()) masks.push_back(static_cast<std::uint16_t>(g.modifiers | v));
+        if (codes.empty()) {
+            Ungrab(g);
+            return false;
+        }
+        const std::vector<std::uint16_t> variants = LockVariants();
 
+        std::vector<Combo> wanted, asked, held;
         std::vector<xcb_void_cookie_t> cookies;
         for (xcb_keycode_t kc : codes) {
-            for (std::uint16_t mask : masks) {
-                cookies.push_back(xcb_grab_key_checked(conn, 1, root, mask, kc, XCB_GRAB_MODE_ASYNC,
+            for (std::uint16_t v : variants) {
+                const Combo c{kc, static_cast<std::uint16_t>(g.modifiers | v)};
+                wanted.push_back(c);
+                if (Contains(g.held, c)) {
+                    held.push_back(c);
+                    continue;
+                }
+                asked.push_back(c);
+                cookies.push_back(xcb_grab_key_checked(conn, 1, root, c.mask, kc, XCB_GRAB_MODE_ASYNC,
                                                        XCB_GRAB_MODE_ASYNC));
             }
         }
         bool granted = true;
         for (std::size_t i = 0; i < cookies.size(); ++i) {
             XcbPtr<xcb_generic_error_t> error(xcb_request_check(conn, cookies[i]));
-            if (error && i % masks.size() == 0) granted = false;
+            if (!error) held.push_back(asked[i]);
+            else if (asked[i].mask == g.modifiers) granted = false;
         }
+        std::vector<Combo> stale;
+        for (const Combo& c : g.held) {
+            if (!Contains(wanted, c)) stale.push_back(c);
+        }
+        Release(stale);
         g.keycodes = codes;
-        g.masks = masks;
+        g.held = held;
         if (!granted) Ungrab(g);
         AfterRoundTrip();
         return granted && listening;
@@ -268,11 +298,10 @@ struct XcbHotKeyBackend::Impl {
     }
 
     // The keyboard layout changed: the letters may sit on other keycodes, NumLock on another bit.
+    // The server says so for any change, even one that moves nothing of ours (the first key of a
+    // synthetic keyboard, an unrelated key remapped), often just before the hotkey itself comes.
     void Regrab() {
-        for (auto& [id, g] : grabs) {
-            Ungrab(g);
-            TryGrab(g);
-        }
+        for (auto& [id, g] : grabs) TryGrab(g);
     }
 
     void Fire(int id) {

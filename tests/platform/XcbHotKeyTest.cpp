@@ -9,9 +9,11 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quillet {
@@ -189,6 +191,58 @@ TEST_F(XcbHotKey, FollowsAKeyboardLayoutChange) {
     backend_->Sync();
     EXPECT_EQ(Type({"ctrl+alt+q"}), std::vector<int>{0});
     EXPECT_EQ(Type({"ctrl+alt+a"}), std::vector<int>{});
+}
+
+// Gives one keycode nobody types other keysyms, flipping between two: every client is told the
+// keyboard mapping changed, as when the first key of a synthetic keyboard arrives.
+void RemapUnusedKeycode(const std::string& display, bool flip) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_keycode_t keycode = xcb_get_setup(c)->max_keycode;
+    xcb_get_keyboard_mapping_reply_t* map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, keycode, 1), nullptr);
+    ASSERT_NE(map, nullptr);
+    std::vector<xcb_keysym_t> syms(map->keysyms_per_keycode, XCB_NO_SYMBOL);
+    syms[0] = flip ? 0xffe0 /* F35 */ : 0xffdf /* F34 */;
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_change_keyboard_mapping_checked(c, 1, keycode, map->keysyms_per_keycode, syms.data()));
+    EXPECT_EQ(error, nullptr);
+    std::free(error);
+    std::free(map);
+    xcb_disconnect(c);
+}
+
+TEST_F(XcbHotKey, KeepsItsGrabWhileFollowingAMappingChangeThatMovesNothingOfIt) {
+    hotkey_->Add('S', Win);
+    hotkey_->SetActive(true);
+    // Another program asking for the same combination all along gets it only if we let go of it
+    // for a moment; a key pressed in that moment would go to the focused window.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> taken{false};
+    std::thread rival([&] {
+        xcb_connection_t* c = xcb_connect(server_.display().c_str(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 0x73 /* s */);
+        while (codes && !stop && !taken) {
+            xcb_generic_error_t* error = xcb_request_check(
+                c, xcb_grab_key_checked(c, 1, root, XCB_MOD_MASK_4, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            taken = error == nullptr;
+            std::free(error);
+        }
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        xcb_disconnect(c);
+    });
+    for (int round = 0; round < 20 && !taken; ++round) {
+        RemapUnusedKeycode(server_.display(), round % 2 == 0);
+        backend_->Sync();
+    }
+    stop = true;
+    rival.join();
+    EXPECT_FALSE(taken) << "the grab was let go while the mapping change was followed";
+    EXPECT_TRUE(hotkey_->IsRegistered(0));
+    EXPECT_EQ(Type({"super+s"}), std::vector<int>{0});
 }
 
 TEST_F(XcbHotKey, ServerGoingAwayStopsListening) {
