@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: deps configure build test test-dev test-asan test-win test-fuzz fuzz run clean install uninstall screenshots screenshots-win bench windows dist-win
+.PHONY: deps configure build test test-dev test-asan test-win test-fuzz test-under-load fuzz run clean install uninstall screenshots screenshots-win bench windows dist-win
 
 deps:
 	@bash tools/install-deps.sh
@@ -33,6 +33,11 @@ test-win: deps
 
 test-fuzz: deps
 	bash tools/run-fuzz.sh 20
+
+# The desktop suites with stress-ng keeping two CPUs busy beside them (LABELS to choose others).
+LABELS ?= e2e reliability
+test-under-load: build
+	bash tools/run-under-load.sh $(LABELS)
 
 fuzz: deps
 	bash tools/run-fuzz.sh 300
