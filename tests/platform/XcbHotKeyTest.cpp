@@ -33,22 +33,26 @@ class OtherClient {
 public:
     explicit OtherClient(const std::string& display) : conn_(xcb_connect(display.c_str(), nullptr)) {}
     ~OtherClient() { xcb_disconnect(conn_); }
-    bool Grab(xcb_keysym_t keysym, std::uint16_t modifiers) {
-        if (xcb_connection_has_error(conn_)) return false;
-        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+    // The first keycode of `keysym`; 0 when it has none.
+    xcb_keycode_t KeycodeOf(xcb_keysym_t keysym) {
+        if (xcb_connection_has_error(conn_)) return 0;
         xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn_);
         xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        bool ok = codes && codes[0] != XCB_NO_SYMBOL;
-        if (ok) {
-            xcb_generic_error_t* error = xcb_request_check(
-                conn_, xcb_grab_key_checked(conn_, 1, root, modifiers, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-            ok = error == nullptr;
-            std::free(error);
-        }
+        const xcb_keycode_t code = codes && codes[0] != XCB_NO_SYMBOL ? codes[0] : 0;
         std::free(codes);
         xcb_key_symbols_free(symbols);
-        return ok;
+        return code;
     }
+    bool GrabKeycode(xcb_keycode_t keycode, std::uint16_t modifiers) {
+        if (keycode == 0 || xcb_connection_has_error(conn_)) return false;
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        xcb_generic_error_t* error = xcb_request_check(
+            conn_, xcb_grab_key_checked(conn_, 1, root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const bool granted = error == nullptr;
+        std::free(error);
+        return granted;
+    }
+    bool Grab(xcb_keysym_t keysym, std::uint16_t modifiers) { return GrabKeycode(KeycodeOf(keysym), modifiers); }
 
 private:
     xcb_connection_t* conn_;
@@ -220,19 +224,9 @@ TEST_F(XcbHotKey, KeepsItsGrabWhileFollowingAMappingChangeThatMovesNothingOfIt) 
     std::atomic<bool> stop{false};
     std::atomic<bool> taken{false};
     std::thread rival([&] {
-        xcb_connection_t* c = xcb_connect(server_.display().c_str(), nullptr);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, 0x73 /* s */);
-        while (codes && !stop && !taken) {
-            xcb_generic_error_t* error = xcb_request_check(
-                c, xcb_grab_key_checked(c, 1, root, XCB_MOD_MASK_4, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-            taken = error == nullptr;
-            std::free(error);
-        }
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        xcb_disconnect(c);
+        OtherClient other(server_.display());
+        const xcb_keycode_t s = other.KeycodeOf(0x73);
+        while (s != 0 && !stop && !taken) taken = other.GrabKeycode(s, XCB_MOD_MASK_4);
     });
     for (int round = 0; round < 20 && !taken; ++round) {
         RemapUnusedKeycode(server_.display(), round % 2 == 0);
