@@ -323,13 +323,10 @@ const ProfileFile::SectionIndex& ProfileFile::FindSection(const std::string& sec
         index.bodyEnd = span.bodyEnd;
         index.indexedEnd = span.bodyEnd;
         const std::string_view text = text_;
-        auto nameAt = [text](std::size_t lineBegin) {
-            const Line line = LineAt(text, lineBegin);
-            return ParseLine(text.substr(line.begin, line.end - line.begin)).name;
-        };
         // Only a name's first line counts, so repeats are not kept: a section of millions of
-        // lines costs what its different names do, up to SectionIndexLimit of them.
-        std::unordered_multimap<std::uint64_t, std::size_t> seen;
+        // lines costs what its different names do, up to SectionIndexLimit of them. The names
+        // seen are kept as views into the text, so a repeat is not parsed a second time.
+        std::unordered_multimap<std::uint64_t, std::string_view> seen;
         for (std::size_t pos = span.bodyBegin; pos < span.bodyEnd;) {
             const Line line = LineAt(text, pos);
             pos = line.next;
@@ -337,12 +334,12 @@ const ProfileFile::SectionIndex& ProfileFile::FindSection(const std::string& sec
             if (p.kind != LineKind::Key) continue;
             const std::uint64_t h = NameHash(p.name);
             const auto [first, last] = seen.equal_range(h);
-            if (std::any_of(first, last, [&](const auto& e) { return SameName(nameAt(e.second), p.name); })) continue;
+            if (std::any_of(first, last, [&](const auto& e) { return SameName(e.second, p.name); })) continue;
             if (index.firstLines.size() == SectionIndexLimit) {
                 index.indexedEnd = line.begin;
                 break;
             }
-            seen.emplace(h, line.begin);
+            seen.emplace(h, p.name);
             index.keys.push_back({h, line.begin});
             index.firstLines.push_back(line.begin);
         }
