@@ -35,6 +35,21 @@ def rss_kib(pid):
     raise AssertionError(f"no VmRSS for process {pid}")
 
 
+def read_clipboard_again_and_again(desktop):
+    """The clipboard's text as another program reads it. The stand-in owner (xclip) serves one
+    large transfer at a time and leaves a request that comes meanwhile unanswered for good, so a
+    request made while the bar still takes the rest of its own transfer is made again. An owner
+    left hanging answers none of them."""
+    def attempt():
+        try:
+            done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                                  env=desktop.env, capture_output=True, timeout=harness.WAIT / 3)
+        except subprocess.TimeoutExpired:
+            return None
+        return done.stdout.decode() if done.returncode == 0 else None
+    return wait_until(attempt, "another program to read the clipboard")
+
+
 def tiny_png():
     """A valid 2 x 2 red PNG."""
     def chunk(kind, data):
@@ -115,7 +130,7 @@ class ClipboardTest(E2ETestCase):
         self.assertLess(peak - before_rss, 50 * 1024, "the bar's memory grew by more than 50 MiB")
 
         # The owner is not left hanging: another program still reads the clipboard whole.
-        self.assertEqual(100 * MB, len(self.desktop.read_selection("clipboard") or ""))
+        self.assertEqual(100 * MB, len(read_clipboard_again_and_again(self.desktop)))
         self.desktop.key("Escape")
         bar.wait_hidden()
         other.activate()
