@@ -226,11 +226,17 @@ class HostileFileMemoryTest(E2ETestCase):
 
     def start_and_measure(self, files, label):
         appdir = self.make_appdir(files, name=f"AppDir {label}")
-        bar = timed_start(self, appdir, label)
-        peak = peak_memory(bar.process.pid)
-        figure(f"peak memory of a start with {label}: {peak / MB:.1f} MiB")
-        # Killed: only the start is measured here, and an exit would rewrite settings.ini.
-        bar.process.stop(signal.SIGKILL)
+        spawned = len(self.desktop.processes)
+        try:
+            bar = timed_start(self, appdir, label)
+            peak = peak_memory(bar.process.pid)
+            figure(f"peak memory of a start with {label}: {peak / MB:.1f} MiB")
+        finally:
+            # Killed: only the start is measured here, and an exit would rewrite settings.ini.
+            # Also when the start failed: a bar left running would take the next start over as
+            # the one instance, and the next row would measure the wrong process.
+            for process in self.desktop.processes[spawned:]:
+                process.stop(signal.SIGKILL)
         return peak
 
     def test_peak_memory_follows_the_file_size(self):
