@@ -1,6 +1,6 @@
 """Text copied from the bar itself comes back with the hotkey, and other programs can paste it."""
 
-from harness import E2ETestCase
+from desktops.x11 import E2ETestCase
 
 
 class CopyFromTheBarTest(E2ETestCase):

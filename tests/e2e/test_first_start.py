@@ -3,7 +3,7 @@
 import os
 import time
 
-from harness import SCREEN_H, SCREEN_W, E2ETestCase
+from desktops.x11 import SCREEN_H, SCREEN_W, E2ETestCase
 
 TICKER = [
     "Welcome to Quillet! Enter a query at any time.",

@@ -1,6 +1,6 @@
 """The search history across runs: what Exit writes to history.dat and how Up and Down walk it."""
 
-from harness import E2ETestCase
+from desktops.x11 import E2ETestCase
 
 SEED = [f"earlier search {n:02d}" for n in range(1, 20)]  # newest first, as history.dat holds them
 

@@ -1,7 +1,7 @@
 """Another program holds Super+S when the bar starts: the bar says so without a box, in its welcome
 step and in Options, and a combination chosen there works at once."""
 
-from harness import E2ETestCase, wait_until
+from desktops.x11 import E2ETestCase, wait_until
 
 TAKEN = "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another."
 
@@ -20,7 +20,7 @@ class HotkeyTakenTest(E2ETestCase):
 
         with self.case("Options names it taken"):
             bar.open_menu_item("o")
-            options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
+            options = self.desktop.wait_windows("^Options$", "the Options dialog")[0]
             self.assert_spoken("Options", "label", "Win + S (taken by another program)")
             # Key Q (Alt+K, q): a combination nobody holds; OK.
             self.desktop.key("alt+k", "q")

@@ -2,7 +2,7 @@
 
 import time
 
-from harness import E2ETestCase
+from desktops.x11 import E2ETestCase
 
 WELCOME = "Welcome to Quillet! Enter a query at any time."
 TICK = 3.0  # seconds between two steps of the welcome ticker

@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from harness import HERE, E2ETestCase, wait_until
+from desktops.x11 import E2E, E2ETestCase, wait_until
 
 SUMMON = ["summon", {"description": "Bring up the search bar", "preferred_trigger": "LOGO+S"}]
 
@@ -20,7 +20,7 @@ class PortalHotkeyTest(E2ETestCase):
         if portal_mode is None:
             return
         # Debian's interpreter: python3-dbus and python3-gi are installed for it.
-        portal = self.desktop.spawn(["/usr/bin/python3", os.path.join(HERE, "portal_stand_in.py"), self.record,
+        portal = self.desktop.spawn(["/usr/bin/python3", os.path.join(E2E, "portal_stand_in.py"), self.record,
                                      portal_mode], name="portal stand-in", log="portal.log",
                                     stdout=subprocess.PIPE)
         if portal.popen.stdout.readline().strip() != b"ready":
@@ -121,7 +121,7 @@ class PortalHotkeyTest(E2ETestCase):
         toolkit has taken in that the freshly mapped dialog has the keyboard; the hotkey line shows
         that the box took the key before OK."""
         bar.open_menu_item("o")
-        options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
+        options = self.desktop.wait_windows("^Options$", "the Options dialog")[0]
         self.assert_spoken("Options", "label", "Win + S")
         self.desktop.key("alt+t")
         self.assert_spoken("Options", "label", "Ctrl + Win + S")

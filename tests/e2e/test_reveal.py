@@ -3,7 +3,7 @@
 import os
 from urllib.parse import unquote, urlparse
 
-from harness import E2ETestCase, encode_query, google, parse_profile, wait_until
+from desktops.x11 import E2ETestCase, encode_query, google, parse_profile, wait_until
 
 
 def local_path(uri):

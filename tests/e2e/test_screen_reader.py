@@ -1,6 +1,6 @@
 """The bar and its Options dialog as a screen reader reads them over AT-SPI."""
 
-from harness import E2ETestCase
+from desktops.x11 import E2ETestCase
 
 
 class ScreenReaderTest(E2ETestCase):
@@ -14,7 +14,7 @@ class ScreenReaderTest(E2ETestCase):
             self.assert_spoken(title, "push button", "Google Search (Click or press F1 to change)")
         with self.case("Options"):
             bar.open_menu_item("o")
-            self.desktop.wait_dialog("^Options$", "the Options dialog")
+            self.desktop.wait_windows("^Options$", "the Options dialog")
             self.assert_spoken("Options", "combo box", "Key")
             self.assert_spoken("Options", "spin button", "seconds saved per search")
             self.assert_spoken("Options", "link", "Clear History")

@@ -1,7 +1,7 @@
 """The end of the session: SIGTERM ends the program in order, settings and history saved; the
 session manager's save request saves and leaves the bar running, its end ends it."""
 
-from harness import E2ETestCase, parse_profile
+from desktops.x11 import E2ETestCase, parse_profile
 
 
 def counters(bar):

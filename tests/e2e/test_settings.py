@@ -2,7 +2,7 @@
 
 import os
 
-from harness import E2ETestCase, parse_profile, wait_until
+from desktops.x11 import E2ETestCase, parse_profile, wait_until
 
 WIKIPEDIA = "https://en.wikipedia.org/wiki/Special:Search?search="
 
@@ -40,7 +40,7 @@ class SettingsTest(E2ETestCase):
         other.activate()
         bar.summon()
         bar.open_menu_item("o")
-        options = self.desktop.wait_dialog("^Options$", "the Options dialog")[0]
+        options = self.desktop.wait_windows("^Options$", "the Options dialog")[0]
         self.desktop.key("alt+t", "alt+a", "alt+w", "alt+k", "q")
         self.desktop.sync(options)
         self.desktop.key("Return")

@@ -4,8 +4,8 @@ ticker, and Esc hiding it."""
 import os
 import time
 
-from harness import SCREEN_H, SCREEN_W
-from wine_harness import WineTestCase
+from desktops.x11 import SCREEN_H, SCREEN_W
+from desktops.wine import WineTestCase
 
 TICKER = [
     "Welcome to Quillet! Enter a query at any time.",

@@ -5,8 +5,8 @@ import os
 import sys
 import time
 
-from harness import parse_profile
-from wine_harness import WineTestCase
+from desktops.x11 import parse_profile
+from desktops.wine import WineTestCase
 
 SEED = [f"earlier search {n:02d}" for n in range(1, 20)]  # newest first, as history.dat holds them
 

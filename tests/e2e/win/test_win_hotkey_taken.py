@@ -1,7 +1,7 @@
 """Another Windows program holds Win+S when quillet.exe starts: the bar says so without a box, in
 its welcome step and in Options, and a combination chosen there works at once."""
 
-from wine_harness import WineTestCase, wait_until
+from desktops.wine import WineTestCase, wait_until
 
 TAKEN = "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another."
 MOD_WIN = 0x0008

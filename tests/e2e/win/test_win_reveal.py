@@ -6,8 +6,8 @@ import os
 import sys
 import time
 
-from harness import encode_query, google, parse_profile
-from wine_harness import WineTestCase, wait_until, windows_path
+from desktops.x11 import encode_query, google, parse_profile
+from desktops.wine import WineTestCase, wait_until, windows_path
 
 
 class WinRevealTest(WineTestCase):

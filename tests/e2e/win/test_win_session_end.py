@@ -1,8 +1,8 @@
 """The end of the Windows session, as Wine's wineboot ends it (WM_QUERYENDSESSION, then
 WM_ENDSESSION to every window): the bar saves its settings and its history and ends."""
 
-from harness import parse_profile
-from wine_harness import WineTestCase, run_wine
+from desktops.x11 import parse_profile
+from desktops.wine import WineTestCase, run_wine
 
 
 class WinSessionEndTest(WineTestCase):

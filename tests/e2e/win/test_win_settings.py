@@ -1,8 +1,8 @@
 """Settings chosen with the keyboard: settings.ini written in order at Exit, the run-at-logon value
 in the user's Run key, and the next start honouring them."""
 
-from harness import parse_profile
-from wine_harness import WineTestCase, run_wine, wait_until, windows_path
+from desktops.x11 import parse_profile
+from desktops.wine import WineTestCase, run_wine, wait_until, windows_path
 
 WIKIPEDIA = "https://en.wikipedia.org/wiki/Special:Search?search="
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"

@@ -1,4 +1,4 @@
-"""The Windows end-to-end desktop: the Linux suite's private Xvfb and openbox (../harness.py), with
+"""The Windows desktop: the X11 desktop's private Xvfb and openbox (x11.py), with
 Wine and its X11 driver in a private prefix on it. quillet.exe runs there from a temporary AppDir
 (a Z: path), driven by real key events (xdotool); the browser is the recording xdg-open that
 Wine's shell reaches through winebrowser. Windows, their texts and the focus are read by a small
@@ -11,22 +11,24 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.dirname(HERE))
+from . import user, x11
+from .case import UserTestCase
+from .common import WAIT, Process, wait_until
 
-import harness  # noqa: E402
-from harness import E2ETestCase, Process, wait_until  # noqa: E402,F401
+KIND = "wine"
 
-# Set by run_wine_e2e.py from the command line.
+# Set by the runner from the command line.
 EXE = None          # quillet.exe, or None while there is none
+EXE_NAME = "quillet.exe"
 WINDOW = None       # quillet_e2e_win_window.exe
 PROBE = None        # quillet_e2e_win_probe.exe
 PREFIX = None       # the Wine prefix the suite keeps
 
 BAR_TITLE_RE = re.compile(r"^ Quillet ")
+MOD_WIN = 0x0008
+RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 
 def _find(candidates):
@@ -46,12 +48,18 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-class WineDesktop(harness.Desktop):
+class Desktop(x11.Desktop):
     """A test's private X desktop with a Wine session on it. The prefix is the suite's (made once,
     with the X11 driver); its server is this test's and goes with it."""
 
+    KIND = KIND
+    SLASH_AFTER_BARE_HOST = True
+    DESIGN_FONTS = False
+    WM_CLOSE_BUTTON = False
+
     def __init__(self, root):
         super().__init__(root, file_manager=False)
+        self._made_keys = []
         self.env.update({
             "WINEPREFIX": PREFIX,
             "WINEARCH": "win64",
@@ -78,8 +86,8 @@ class WineDesktop(harness.Desktop):
         # -k ends every program of the prefix; -w waits until the server has gone.
         if not os.path.isdir(PREFIX):
             return
-        subprocess.run([WINESERVER, option], env=self.env, capture_output=True, timeout=harness.WAIT)
-        subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=harness.WAIT * 4)
+        subprocess.run([WINESERVER, option], env=self.env, capture_output=True, timeout=WAIT)
+        subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=WAIT * 4)
 
     def _install_wine_fonts(self):
         # Wine's own Tahoma and MS Sans Serif (fonts-wine) where Windows keeps its fonts: this
@@ -120,6 +128,8 @@ class WineDesktop(harness.Desktop):
 
     def close(self):
         try:
+            for key in self._made_keys:
+                run_wine(self, ["reg", "delete", key, "/f"])
             self._server("-k")
         finally:
             try:
@@ -147,7 +157,7 @@ class WineDesktop(harness.Desktop):
         # Its output goes to a file: a service Wine starts on the way may keep a pipe open.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             status = subprocess.call([WINE, PROBE], env=self.env, cwd=self.path("cwd"), stdin=subprocess.DEVNULL,
-                                     stdout=out, stderr=err, timeout=harness.WAIT)
+                                     stdout=out, stderr=err, timeout=WAIT)
             out.seek(0)
             err.seek(0)
             if status != 0:
@@ -160,7 +170,7 @@ class WineDesktop(harness.Desktop):
         args = [f"{units[i] | units[i + 1] << 8:x}" for i in range(0, len(units), 2)]
         status = subprocess.call([WINE, PROBE, "--commit", str(hwnd), *args], env=self.env, cwd=self.path("cwd"),
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 timeout=harness.WAIT)
+                                 timeout=WAIT)
         if status != 0:
             raise AssertionError(f"the probe could not post the text ({status})")
 
@@ -195,6 +205,44 @@ class WineDesktop(harness.Desktop):
             return self.foreground() == hwnd and self.focused_window() == xid
 
         wait_until(focused, f"the focus on the window '{title}'", interval=0.5)
+
+    def set_user_registry_value(self, key, name, text):
+        # The prefix is the suite's: the first key this test makes is removed again at close().
+        parts = key.split("\\")
+        for depth in range(1, len(parts) + 1):
+            made = "HKCU\\" + "\\".join(parts[:depth])
+            if run_wine(self, ["reg", "query", made])[0] != 0:
+                self._made_keys.append(made)
+                break
+        status, output = run_wine(self, ["reg", "add", "HKCU\\" + key, "/v", name, "/t", "REG_SZ", "/d", text, "/f"])
+        if status != 0:
+            raise AssertionError(f"reg add {key} failed ({status}): {output}")
+
+    def wait_dialog(self, caption, what):
+        found = self.wait_window("^" + re.escape(caption) + "$", what)
+        self.wait_foreground(found["hwnd"], what)
+        return Dialog(self, found)
+
+    def dialogs(self, caption):
+        return self.windows("^" + re.escape(caption) + "$", visible=True)
+
+    def hold_hotkey(self, letter):
+        """Another Windows program holding Win+LETTER as its hotkey."""
+        holder = self.open_window(f"Holder {letter}", hotkey=(MOD_WIN, ord(letter.upper())))
+        if any(line.startswith("hotkey refused") for line in holder.lines()):
+            raise AssertionError(f"another program could not take Win+{letter}: {holder.lines()}")
+        return holder
+
+    def logon_entry(self):
+        """The "QuilletBar" value of the user's Run key, or None."""
+        _, output = run_wine(self, ["reg", "query", RUN_KEY, "/v", "QuilletBar"])
+        match = re.search(r"QuilletBar\s+REG_SZ\s+(.*)", output)
+        return match.group(1).strip() if match else None
+
+    def add_logon_entry(self, command):
+        status, output = run_wine(self, ["reg", "add", RUN_KEY, "/v", "QuilletBar", "/d", command, "/f"])
+        if status != 0:
+            raise AssertionError(f"reg add of the Run value failed ({status}): {output}")
 
     def open_window(self, title="Notes", hotkey=None, target=None, hold_event=None):
         window = OtherWindow(self, title, hotkey=hotkey, target=target, hold_event=hold_event)
@@ -233,7 +281,7 @@ def run_wine(desktop, args, timeout=300):
         return status, out.read().decode(errors="replace")
 
 
-class OtherWindow:
+class OtherWindow(user.OtherProgram, user.HotkeyHolder):
     """A Win32 window of the test's own with an edit box; can hold a hotkey and ask the shell to
     open a target. Its log says what it received."""
 
@@ -269,8 +317,33 @@ class OtherWindow:
     def activate(self):
         self.desktop.activate(self.title, self.hwnd)
 
+    def presses(self):
+        return sum(1 for line in self.lines() if line.startswith("hotkey ") and not line.startswith("hotkey refused"))
 
-class WinBar:
+
+class Dialog(user.Dialog):
+    """A top-level window of the bar's, as the probe saw it when it opened."""
+
+    def __init__(self, desktop, window):
+        self.desktop = desktop
+        self.window = window
+
+    def at(self, position):
+        return tuple(self.window["rect"][:2]) == tuple(position)
+
+    def client_size(self):
+        return tuple(self.window["client"])
+
+    def wait_closed(self):
+        hwnd = self.window["hwnd"]
+        wait_until(lambda: not any(w["hwnd"] == hwnd and w["visible"] for w in self.desktop.probe()["windows"]),
+                   f"{self.window['text']} to close")
+
+    def __repr__(self):
+        return repr(self.window)
+
+
+class Bar(user.Bar):
     """quillet.exe, run from its own AppDir on the Wine desktop."""
 
     def __init__(self, desktop, appdir):
@@ -306,7 +379,7 @@ class WinBar:
 
     def wait_exit(self):
         try:
-            return self.process.wait(timeout=harness.WAIT * 2)
+            return self.process.wait(timeout=WAIT * 2)
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end") from None
 
@@ -333,6 +406,13 @@ class WinBar:
         if found:
             self._hwnd = found[0]["hwnd"]
         return bool(found)
+
+    def sync(self):
+        # The probe reads the bar's texts with messages the bar answers in turn.
+        self.window()
+
+    def starts_at_logon(self):
+        return self.desktop.logon_entry() == f'"{windows_path(self.exe)}"'
 
     def title(self):
         return self.window()["text"]
@@ -374,6 +454,18 @@ class WinBar:
     def text(self):
         return self.edit()["text"]
 
+    def windows(self):
+        return len(self.desktop.windows(BAR_TITLE_RE))
+
+    def type(self, text):
+        """ASCII is typed on the keyboard; other letters are committed as an input method does."""
+        self.wait_focused()
+        if text.isascii():
+            self.desktop.type(text)
+        else:
+            self.commit(text)
+        wait_until(lambda: self.text().endswith(text), f"{text!r} in the box")
+
     def commit(self, text):
         """Text an input method commits into the box: how letters no key of the test keyboard
         makes are entered (xdotool's remapped keys do not reach Wine's keyboard layout)."""
@@ -397,6 +489,9 @@ class WinBar:
     def summon(self, hotkey="super+s"):
         """The hotkey, pressed while another Wine window has the focus."""
         self.desktop.key(hotkey)
+        self.wait_summoned()
+
+    def wait_summoned(self):
         self.wait_shown()
         self.take_keyboard()
 
@@ -406,8 +501,7 @@ class WinBar:
         before = len(self.desktop.opened())
         self.wait_focused()
         if text:
-            self.desktop.type(text)
-            wait_until(lambda: self.text().endswith(text), "the typed text in the box")
+            self.type(text)
         self.desktop.key("shift+Return" if shift else "Return")
         opened = wait_until(lambda: self.desktop.opened()[before:] or None, "the browser to be asked")
         self.wait_hidden()
@@ -448,38 +542,12 @@ class WinBar:
     def file(self, name):
         return os.path.join(self.appdir, name)
 
-    def read(self, name):
-        with open(self.file(name), "rb") as f:
-            return f.read()
+
+def new_desktop(root):
+    return Desktop(root)
 
 
-class WineTestCase(E2ETestCase):
-    """A test on its own Wine desktop; a failure leaves a screenshot, the logs (Wine's output, the
-    browser's record) and the AppDir in ARTEFACTS/<test id>/, as the Linux suite does."""
+class WineTestCase(UserTestCase):
+    """A test on the Wine desktop alone (desktop-only scenarios)."""
 
-    needs_bar = True
-
-    def setUp(self):
-        if self.needs_bar and EXE is None:
-            self.skipTest("no quillet.exe in this build")
-        shutil.rmtree(os.path.join(harness.ARTEFACTS, self.id()), ignore_errors=True)
-        self.root = tempfile.mkdtemp(prefix="quillet-e2e-win-")
-        self.desktop = None
-        self.addCleanup(self._finish)
-        self.desktop = WineDesktop(self.root)
-
-    def make_appdir(self, files=None, name="AppDir"):
-        appdir = self.desktop.path(name)
-        os.makedirs(appdir)
-        shutil.copy2(EXE, os.path.join(appdir, "quillet.exe"))
-        readme = os.path.join(os.path.dirname(EXE), "readme.txt")
-        if os.path.exists(readme):
-            shutil.copy2(readme, appdir)
-        for filename, content in (files or {}).items():
-            with open(os.path.join(appdir, filename), "wb") as f:
-                f.write(content.encode() if isinstance(content, str) else content)
-        return appdir
-
-    def start_bar(self, files=None, appdir=None, wait_shown=True, trace_starts=False):
-        bar = WinBar(self.desktop, appdir or self.make_appdir(files))
-        return bar.start(wait_shown=wait_shown, trace_starts=trace_starts)
+    desktop_kind = KIND

@@ -1,4 +1,4 @@
-"""The end-to-end desktop: a private X server, window manager and session bus per test, the built
+"""The X11 desktop: a private X server, window manager and session bus per test, the built
 program copied into a temporary AppDir, and ways to drive and watch it from outside only.
 
 Everything is observed the way a user or another program could: windows and their titles, the
@@ -6,135 +6,34 @@ input focus, the X selections, the targets handed to the browser and the file ma
 files in AppDir. Nothing reaches into the program.
 """
 
-import contextlib
 import ctypes
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
-import threading
-import time
-import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from . import common, user
+from .case import SANITIZER_REPORT, UserTestCase  # noqa: F401
+from .common import (BAR_TITLE_RE, WAIT, LineReader, Process, encode_query, google,  # noqa: F401
+                     parse_profile, read_jsonl, wait_until)
 
-# Set by runner.py from the command line.
+KIND = "x11"
+E2E = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Set by the runner from the command line.
 EXE = None
+EXE_NAME = "quillet"
 XCLIENT = None
 FILE_MANAGER = None
 SESSION_MANAGER = None
-ARTEFACTS = None
 
 SCREEN_W, SCREEN_H = 1280, 1024
-# How long to wait for something the program is expected to do. Generous: the machine is shared and
-# the program may run under sanitizers. A wait that ends early costs nothing.
-WAIT = float(os.environ.get("QUILLET_E2E_WAIT", "30"))
-
-BAR_TITLE_RE = r"^ Quillet "
 SENTINEL = "quillet-e2e-nothing-selected"
-SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:")
 
 
-def wait_until(predicate, what, timeout=None, interval=0.05):
-    """Polls `predicate` until it returns something true, and returns that."""
-    deadline = time.monotonic() + (WAIT if timeout is None else timeout)
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"gave up waiting for {what}")
-        time.sleep(interval)
-
-
-def _die_with_parent():
-    # PR_SET_PDEATHSIG: if the suite itself is killed (ctest time-out), nothing it started lingers.
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(1, signal.SIGKILL)
-
-
-class Process:
-    """A child process the suite owns; ended and reaped at teardown."""
-
-    def __init__(self, args, env, name, log_path=None, stdin=subprocess.DEVNULL, stdout=None,
-                 cwd=None, pass_fds=()):
-        self.name = name
-        self.args = args
-        self.log_path = log_path
-        self._log = open(log_path, "ab") if log_path else None
-        if self._log:
-            self._log.write(f"--- start {' '.join(args)}\n".encode())
-            self._log.flush()
-        self.popen = subprocess.Popen(
-            args, env=env, cwd=cwd, stdin=stdin,
-            stdout=stdout if stdout is not None else (self._log or subprocess.DEVNULL),
-            stderr=self._log or subprocess.DEVNULL,
-            pass_fds=pass_fds, preexec_fn=_die_with_parent)
-
-    @property
-    def pid(self):
-        return self.popen.pid
-
-    def alive(self):
-        return self.popen.poll() is None
-
-    def wait(self, timeout=None):
-        return self.popen.wait(timeout=WAIT if timeout is None else timeout)
-
-    def stop(self, sig=signal.SIGTERM, grace=10.0):
-        """Sends `sig`, then SIGKILL after `grace` seconds; returns the exit status."""
-        if self.alive():
-            with contextlib.suppress(ProcessLookupError):
-                self.popen.send_signal(sig)
-            try:
-                self.popen.wait(timeout=grace)
-            except subprocess.TimeoutExpired:
-                self.popen.kill()
-                self.popen.wait()
-        if self._log and not self._log.closed:
-            self._log.write(f"--- exit {self.popen.returncode}\n".encode())
-            self._log.close()
-        return self.popen.returncode
-
-
-class LineReader:
-    """Collects the output lines of a child on a thread, for waiting on them."""
-
-    def __init__(self, stream):
-        self.lines = []
-        self._cond = threading.Condition()
-        self._thread = threading.Thread(target=self._run, args=(stream,), daemon=True)
-        self._thread.start()
-
-    def _run(self, stream):
-        for raw in stream:
-            with self._cond:
-                self.lines.append(raw.decode(errors="replace").rstrip("\n"))
-                self._cond.notify_all()
-
-    def wait_for(self, predicate, what, timeout=None):
-        deadline = time.monotonic() + (WAIT if timeout is None else timeout)
-        with self._cond:
-            while True:
-                for line in self.lines:
-                    result = predicate(line)
-                    if result:
-                        return result
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise AssertionError(f"gave up waiting for {what}; got {self.lines!r}")
-                self._cond.wait(left)
-
-    def snapshot(self):
-        with self._cond:
-            return list(self.lines)
-
-
-class OtherWindow:
+class OtherWindow(user.OtherProgram):
     """A plain focusable window of another program, which logs the keys it receives."""
 
     def __init__(self, desktop, title):
@@ -160,7 +59,32 @@ class OtherWindow:
         return [tuple(int(v) for v in line.split()[1:]) for line in keys[count:]]
 
 
-class HotkeyHolder:
+class Dialog(user.Dialog):
+    """A top-level X window of the bar's."""
+
+    def __init__(self, desktop, wid, caption):
+        self.desktop = desktop
+        self.wid = wid
+        self.caption = caption
+
+    def at(self, position):
+        # openbox frames a dialog; the corner is the frame's, or the client's where it draws none.
+        info = self.desktop.window_info(self.wid)
+        left, _, top, _ = info["frame"]
+        return position in ((info["x"] - left, info["y"] - top), (info["x"], info["y"]))
+
+    def client_size(self):
+        info = self.desktop.window_info(self.wid)
+        return info["w"], info["h"]
+
+    def wait_closed(self):
+        wait_until(lambda: not self.desktop.viewable(self.wid), f"{self.caption} to close")
+
+    def __repr__(self):
+        return f"{self.caption!r} {self.desktop.window_info(self.wid)}"
+
+
+class HotkeyHolder(user.HotkeyHolder):
     """Another program holding Super+LETTER as its global hotkey, for as long as the test runs."""
 
     def __init__(self, desktop, letter):
@@ -171,6 +95,9 @@ class HotkeyHolder:
 
     def key_count(self):
         return sum(1 for line in self.output.snapshot() if line.startswith("key "))
+
+    def presses(self):
+        return self.key_count()
 
 
 class SessionManager:
@@ -198,9 +125,12 @@ class SessionManager:
         self.output.wait_for(lambda _: self.count(line) >= count, f"{what} ({line!r} {count} times)")
 
 
-class Desktop:
+class Desktop(user.Desktop):
     """One test's private desktop: Xvfb, openbox, a session bus, the browser and file manager
     stand-ins, and a temporary home. Every process it starts is ended by close()."""
+
+    KIND = KIND
+    WM_CLOSE_BUTTON = True
 
     def __init__(self, root, file_manager=True):
         self.root = root
@@ -277,7 +207,7 @@ class Desktop:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def _start_window_manager(self):
-        self.spawn(["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")],
+        self.spawn(["openbox", "--sm-disable", "--config-file", os.path.join(E2E, "openbox-rc.xml")],
                    name="openbox", log="openbox.log")
         wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                                    check=False),
@@ -312,7 +242,7 @@ class Desktop:
 
     def accessible_objects(self, program):
         """What a screen reader sees of `program`: [{"role", "name", "window"}]."""
-        out = self.run(["/usr/bin/python3", os.path.join(HERE, "atspi_tree.py"), program], check=False)
+        out = self.run(["/usr/bin/python3", os.path.join(E2E, "atspi_tree.py"), program], check=False)
         return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
 
     def start_session_manager(self):
@@ -351,6 +281,43 @@ class Desktop:
 
     def type(self, text):
         self.xdotool("type", "--delay", "25", "--", text)
+
+    def map_letters(self, text):
+        """Binds each letter of `text` that no key makes to a spare key, as a keyboard layout holding
+        them would. xdotool would otherwise remap a key for each such letter and map it back at once,
+        and a client that reads the new keymap late loses the letter."""
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        xlib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                             ctypes.POINTER(ctypes.c_int)]
+        xlib.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        display = xlib.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise AssertionError("cannot open the display to map keys")
+        try:
+            low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+            xlib.XDisplayKeycodes(ctypes.c_void_p(display), ctypes.byref(low), ctypes.byref(high))
+            count = high.value - low.value + 1
+            table = xlib.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+            rows = [[table[i * per.value + j] for j in range(per.value)] for i in range(count)]
+            xlib.XFree(ctypes.c_void_p(ctypes.cast(table, ctypes.c_void_p).value))
+            mapped = {sym for row in rows for sym in row}
+            free = [low.value + i for i, row in enumerate(rows) if not any(row)]
+            for letter in sorted(set(text)):
+                sym = ord(letter) if ord(letter) < 0x100 else 0x1000000 | ord(letter)
+                if letter.isascii() or sym in mapped:
+                    continue
+                if not free:
+                    raise AssertionError("no spare key left for " + repr(letter))
+                syms = (ctypes.c_ulong * per.value)(*([sym, sym] + [0] * (per.value - 2)))
+                xlib.XChangeKeyboardMapping(display, free.pop(0), per.value, syms, 1)
+                mapped.add(sym)
+            xlib.XSync(ctypes.c_void_p(display), 0)
+        finally:
+            xlib.XCloseDisplay(ctypes.c_void_p(display))
 
     def sync(self, wid):
         """Returns once the client owning `wid` has handled every event sent to it before."""
@@ -409,12 +376,40 @@ class Desktop:
         out = self.xdotool("getwindowfocus", check=False).strip()
         return int(out) if out.isdigit() else None
 
-    def wait_dialog(self, title_re, what):
+    def wait_windows(self, title_re, what):
         """Waits for a visible window titled `title_re` and for the focus on it; returns every such
         window, the focused one first."""
         found = wait_until(lambda: self.find_windows(title_re, visible=True), what)
         wait_until(lambda: self.focused_window() == found[0], f"the focus on {what}")
         return found
+
+    def _autostart(self):
+        return self.path("home", ".config", "autostart", "QuilletBar.desktop")
+
+    def logon_entry(self):
+        if not os.path.exists(self._autostart()):
+            return None
+        with open(self._autostart()) as f:
+            return next((line[5:].strip() for line in f if line.startswith("Exec=")), "")
+
+    def add_logon_entry(self, command):
+        os.makedirs(os.path.dirname(self._autostart()), exist_ok=True)
+        with open(self._autostart(), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Quillet\nExec={command}\n")
+
+    def set_user_registry_value(self, key, name, text):
+        folder = self.path("home", ".config", "quillet")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "registry.ini")
+        with open(path, "a") as f:
+            f.write(f"[HKEY_CURRENT_USER\\{key}]\n{name}=sz:{text}\n")
+        os.chmod(path, 0o600)
+
+    def wait_dialog(self, caption, what):
+        return Dialog(self, self.wait_windows("^" + re.escape(caption) + "$", what)[0], caption)
+
+    def dialogs(self, caption):
+        return self.find_windows("^" + re.escape(caption) + "$", visible=True)
 
     def hold_hotkey(self, letter):
         return HotkeyHolder(self, letter)
@@ -474,27 +469,20 @@ class Desktop:
 
     def opened(self):
         """Every xdg-open call so far, as lists of arguments."""
-        return _read_jsonl(self.browser_record)
+        return read_jsonl(self.browser_record)
 
     def revealed(self):
         """Every FileManager1 call so far."""
-        return _read_jsonl(self.file_manager_record)
+        return read_jsonl(self.file_manager_record)
 
 
-def _read_jsonl(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, encoding="utf-8", errors="surrogateescape") as f:
-        return [json.loads(line) for line in f if line.strip()]
-
-
-class Bar:
+class Bar(user.Bar):
     """The program, run from its own AppDir on the desktop."""
 
     def __init__(self, desktop, appdir):
         self.desktop = desktop
         self.appdir = appdir
-        self.exe = os.path.join(appdir, os.path.basename(EXE))
+        self.exe = os.path.join(appdir, EXE_NAME)
         self.process = None
         self._wid = None
 
@@ -538,6 +526,16 @@ class Bar:
             self._wid = found[0]
         return self._wid
 
+    def sync(self):
+        self.desktop.sync(self.wid)
+
+    def starts_at_logon(self):
+        return self.exe in (self.desktop.logon_entry() or "")
+
+    def close_with_window_manager(self):
+        """What the window manager's close button does."""
+        self.desktop.wm_close(self.wid)
+
     def title(self):
         return self.desktop.window_name(self.wid)
 
@@ -553,6 +551,13 @@ class Bar:
     def wait_focused(self):
         wait_until(lambda: self.desktop.focused_window() == self.wid, "the focus on the bar")
 
+    def click_caption(self):
+        self.desktop.xdotool("windowactivate", "--sync", str(self.wid))
+        self.wait_focused()
+
+    def windows(self):
+        return len(self.desktop.find_windows(BAR_TITLE_RE))
+
     def info(self):
         return self.desktop.window_info(self.wid)
 
@@ -561,12 +566,34 @@ class Bar:
         self.wait_focused()
         return self.desktop.read_focused_text(self.wid)
 
+    def wait_text(self, expected, what=None):
+        seen = []
+
+        def matches():
+            seen[:] = [self.text()]
+            return seen[0] == expected
+
+        try:
+            wait_until(matches, what or f"the box to show {expected!r}", interval=0.2)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; it shows {seen[0] if seen else None!r}") from None
+
     # --- what a user does ----------------------------------------------------------------------
+
+    def type(self, text):
+        self.wait_focused()
+        if not text.isascii():
+            self.desktop.map_letters(text)
+            self.desktop.sync(self.wid)
+        self.desktop.type(text)
+
+    def wait_summoned(self):
+        self.wait_shown()
+        self.wait_focused()
 
     def summon(self, hotkey="super+s"):
         self.desktop.key(hotkey)
-        self.wait_shown()
-        self.wait_focused()
+        self.wait_summoned()
 
     def search(self, text, shift=False):
         """Types `text` into the focused bar and presses Enter (Shift+Enter); returns the new
@@ -574,7 +601,7 @@ class Bar:
         before = len(self.desktop.opened())
         self.wait_focused()
         if text:
-            self.desktop.type(text)
+            self.type(text)
         self.desktop.key("shift+Return" if shift else "Return")
         opened = wait_until(lambda: self.desktop.opened()[before:] or None, "the browser to be asked")
         self.wait_hidden()
@@ -598,7 +625,7 @@ class Bar:
     def answer_exit(self, confirm=True):
         """The menu's Exit, answered OK (Enter) or Cancel (Esc); returns the confirmation's window."""
         self.open_menu_item("x")
-        box = self.desktop.wait_dialog("^Confirm Exit$", "the exit confirmation")[0]
+        box = self.desktop.wait_windows("^Confirm Exit$", "the exit confirmation")[0]
         self.desktop.key("Return" if confirm else "Escape")
         return box
 
@@ -616,123 +643,23 @@ class Bar:
     def file(self, name):
         return os.path.join(self.appdir, name)
 
-    def read(self, name):
-        with open(self.file(name), "rb") as f:
-            return f.read()
+
+def new_desktop(root, file_manager=True):
+    return Desktop(root, file_manager=file_manager)
 
 
-def google(query):
-    """The Google address for an already encoded query."""
-    return f"https://www.google.com/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q={query}&btnG=Google+Search"
+class E2ETestCase(UserTestCase):
+    """A test on the X11 desktop alone (desktop-only scenarios, the reliability suite)."""
 
-
-def encode_query(text):
-    """A query as it is put into an engine's address: bytes other than letters, digits and
-    -._~/:@!$'()*,; become %XX."""
-    kept = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/:@!$'()*,;")
-    return "".join(chr(b) if b in kept else f"%{b:02X}" for b in text.encode())
-
-
-def parse_profile(data):
-    """[(section, key, value)] in file order, as the program's profile files are read."""
-    entries, section = [], None
-    for line in data.decode("utf-8", errors="surrogateescape").splitlines():
-        line = line.strip()
-        if line.startswith("[") and line.endswith("]"):
-            section = line[1:-1]
-        elif "=" in line and section is not None:
-            key, value = line.split("=", 1)
-            entries.append((section, key.strip(), value.strip()))
-    return entries
-
-
-class E2ETestCase(unittest.TestCase):
-    """Gives each test its own desktop and AppDir, and on failure leaves a screenshot, the program's
-    output and the files it wrote in ARTEFACTS/<test id>/."""
-
+    desktop_kind = KIND
     file_manager = True
 
-    def setUp(self):
-        shutil.rmtree(os.path.join(ARTEFACTS, self.id()), ignore_errors=True)
-        self.root = tempfile.mkdtemp(prefix="quillet-e2e-")
-        self.desktop = None
-        self.addCleanup(self._finish)
-        self.desktop = Desktop(self.root, file_manager=self.file_manager)
-
-    def make_appdir(self, files=None, name="AppDir"):
-        appdir = self.desktop.path(name)
-        os.makedirs(appdir)
-        shutil.copy2(EXE, appdir)
-        readme = os.path.join(os.path.dirname(EXE), "readme.txt")
-        if os.path.exists(readme):
-            shutil.copy2(readme, appdir)
-        for filename, content in (files or {}).items():
-            with open(os.path.join(appdir, filename), "wb") as f:
-                f.write(content.encode() if isinstance(content, str) else content)
-        return appdir
-
-    def start_bar(self, files=None, appdir=None, wait_shown=True):
-        bar = Bar(self.desktop, appdir or self.make_appdir(files))
-        return bar.start(wait_shown=wait_shown)
+    @property
+    def desktop_options(self):
+        return {"file_manager": self.file_manager}
 
     def assert_spoken(self, window, role, name):
         """A screen reader finds a `role` named `name` in the top-level window titled `window`."""
         wait_until(lambda: any(o["window"] == window and o["role"] == role and o["name"] == name
                                for o in self.desktop.accessible_objects("Quillet")),
                    f"a {role} named {name!r} in {window!r}")
-
-    @contextlib.contextmanager
-    def case(self, label, **params):
-        """One row of a table: a subtest whose failure leaves its own screenshot."""
-        with self.subTest(label, **params):
-            try:
-                yield
-            except Exception:
-                self._capture(re.sub(r"[^\w.-]+", "_", label))
-                raise
-
-    def _artefact_dir(self):
-        path = os.path.join(ARTEFACTS, self.id())
-        os.makedirs(path, exist_ok=True)
-        return path
-
-    def _capture(self, label):
-        if self.desktop and "DISPLAY" in self.desktop.env:
-            self.desktop.screenshot(os.path.join(self._artefact_dir(), f"{label}.png"))
-
-    def _failed(self):
-        # unittest records each failure (of the test or of one of its subtests) as it happens.
-        result = self._outcome.result
-        return any(test is self or getattr(test, "test_case", None) is self
-                   for test, _ in result.errors + result.failures)
-
-    def _sanitizer_reports(self):
-        """Reports of AddressSanitizer, LeakSanitizer or UBSan in the program's output."""
-        reports = []
-        logs = self.desktop.path("logs")
-        for name in sorted(os.listdir(logs)):
-            if name.startswith("quillet"):
-                with open(os.path.join(logs, name), errors="replace") as f:
-                    reports += [line.strip() for line in f if SANITIZER_REPORT.search(line)]
-        return reports
-
-    def _finish(self):
-        failed = self._failed()
-        reports = []
-        try:
-            if failed and self.desktop:
-                self._capture("screenshot")
-        finally:
-            if self.desktop:
-                self.desktop.close()
-                reports = self._sanitizer_reports()
-        if failed or reports:
-            dest = self._artefact_dir()
-            for name in os.listdir(self.root):
-                src = os.path.join(self.root, name)
-                if name in ("logs",) or name.startswith("AppDir"):
-                    shutil.copytree(src, os.path.join(dest, name), dirs_exist_ok=True,
-                                    ignore=shutil.ignore_patterns(os.path.basename(EXE)))
-        shutil.rmtree(self.root, ignore_errors=True)
-        if reports:
-            raise AssertionError("the program's output holds sanitizer reports:\n" + "\n".join(reports))
