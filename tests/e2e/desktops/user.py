@@ -175,6 +175,19 @@ class Bar(abc.ABC):
         """The search box's text, as the user sees it (the bar has the keyboard)."""
 
     @abc.abstractmethod
+    def client_size(self):
+        """(width, height) of the bar's client area."""
+
+    @abc.abstractmethod
+    def centred(self):
+        """Whether the bar sits in the middle of the screen."""
+
+    @abc.abstractmethod
+    def watch_text(self):
+        """Reads the box, without a key that types anything, until the bar hides by itself; returns
+        the texts seen, in order, each once. Fails if the bar loses the keyboard while shown."""
+
+    @abc.abstractmethod
     def wait_text(self, expected, what=None):
         """Waits until the search box shows `expected`."""
 

@@ -12,6 +12,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 
 from . import user, x11
 from .case import UserTestCase
@@ -453,6 +454,26 @@ class Bar(user.Bar):
 
     def text(self):
         return self.edit()["text"]
+
+    def client_size(self):
+        return tuple(self.window()["client"])
+
+    def centred(self):
+        x, y, w, h = self.window()["rect"]
+        return abs(x + w / 2 - x11.SCREEN_W / 2) <= 1 and abs(y + h / 2 - x11.SCREEN_H / 2) <= 1
+
+    def watch_text(self):
+        seen = []
+        while True:
+            window = self.window()
+            if not window["visible"]:
+                return seen
+            if self.desktop.foreground() != window["hwnd"] and self.window()["visible"]:
+                raise AssertionError("the bar lost the foreground while it was watched")
+            text = [c for c in window["children"] if c["class"].lower() == "edit"][0]["text"]
+            if not seen or seen[-1] != text:
+                seen.append(text)
+            time.sleep(0.3)
 
     def windows(self):
         return len(self.desktop.windows(BAR_TITLE_RE))

@@ -13,6 +13,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 
 from . import common, user
 from .case import SANITIZER_REPORT, UserTestCase  # noqa: F401
@@ -560,6 +561,35 @@ class Bar(user.Bar):
 
     def info(self):
         return self.desktop.window_info(self.wid)
+
+    def client_size(self):
+        info = self.info()
+        return info["w"], info["h"]
+
+    def centred(self):
+        """On X11 a program learns the size of the window manager's frame only after its first
+        showing, so it may centre its client area where the frame will go: the window counts as
+        centred within the frame's thickness."""
+        info = self.info()
+        left, right, top, bottom = info["frame"]
+        slack = max(left, right, top, bottom, 1)
+        cx = info["x"] - left + (left + info["w"] + right) / 2
+        cy = info["y"] - top + (top + info["h"] + bottom) / 2
+        return abs(cx - SCREEN_W / 2) <= slack and abs(cy - SCREEN_H / 2) <= slack
+
+    def watch_text(self):
+        # Reading selects the text with keys that type nothing, which the ticker ignores.
+        seen = []
+        while self.shown():
+            if self.desktop.focused_window() != self.wid:
+                if not self.shown():
+                    break
+                raise AssertionError("the bar lost the focus while it was watched")
+            text = self.desktop.read_focused_text(self.wid)
+            if not seen or seen[-1] != text:
+                seen.append(text)
+            time.sleep(0.3)
+        return seen
 
     def text(self):
         """The search box text (the bar must have the focus)."""
