@@ -94,6 +94,11 @@ class Desktop(abc.ABC):
         """An entry under the bar's name left by an earlier copy of the program."""
 
     @abc.abstractmethod
+    def make_read_only(self, path):
+        """Makes the file read-only for the programs of the desktop (skips the test where the
+        desktop cannot)."""
+
+    @abc.abstractmethod
     def set_user_registry_value(self, key, name, text):
         """A text value under HKEY_CURRENT_USER\\`key`, where this desktop keeps the user's registry
         (Windows' own; a file in the Linux face's configuration folder)."""

@@ -207,6 +207,9 @@ class Desktop(x11.Desktop):
 
         wait_until(focused, f"the focus on the window '{title}'", interval=0.5)
 
+    def make_read_only(self, path):
+        os.chmod(path, 0o444)  # what Wine shows as the read-only attribute, whoever runs it
+
     def set_user_registry_value(self, key, name, text):
         # The prefix is the suite's: the first key this test makes is removed again at close().
         parts = key.split("\\")

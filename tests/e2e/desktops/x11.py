@@ -14,6 +14,7 @@ import signal
 import subprocess
 import sys
 import time
+import unittest
 
 from . import common, user
 from .case import SANITIZER_REPORT, UserTestCase  # noqa: F401
@@ -397,6 +398,12 @@ class Desktop(user.Desktop):
         os.makedirs(os.path.dirname(self._autostart()), exist_ok=True)
         with open(self._autostart(), "w") as f:
             f.write(f"[Desktop Entry]\nType=Application\nName=Quillet\nExec={command}\n")
+
+    def make_read_only(self, path):
+        if os.geteuid() == 0:
+            # tests/reliability's unwritable AppDir covers this face with a read-only mount.
+            raise unittest.SkipTest("root writes a file whose mode says read-only")
+        os.chmod(path, 0o444)
 
     def set_user_registry_value(self, key, name, text):
         folder = self.path("home", ".config", "quillet")

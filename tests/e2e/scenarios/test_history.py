@@ -1,17 +1,17 @@
-"""The search history across runs: what Exit writes to history.dat (CR LF line ends) and how Up
-and Down walk it after the next start."""
+"""The search history across runs: what Exit writes to history.dat (CR LF line ends), how Up and
+Down walk it after the next start, and the files of the earlier program in a folder of any name."""
 
 import os
 import sys
 import time
 
-from desktops.x11 import parse_profile
-from desktops.wine import WineTestCase
+from desktops.case import UserTestCase
+from desktops.common import parse_profile
 
 SEED = [f"earlier search {n:02d}" for n in range(1, 20)]  # newest first, as history.dat holds them
 
 
-class WinHistoryTest(WineTestCase):
+class HistoryTest(UserTestCase):
 
     def test_history_survives_a_restart(self):
         appdir = self.make_appdir({"history.dat": "".join(line + "\r\n" for line in SEED)})
@@ -133,7 +133,7 @@ class WinHistoryTest(WineTestCase):
         # on with its history in memory, and the file stays as its owner left it.
         appdir = self.make_appdir({"history.dat": "kept\r\n"})
         path = os.path.join(appdir, "history.dat")
-        os.chmod(path, 0o444)  # what Wine shows as the read-only attribute
+        self.desktop.make_read_only(path)
         bar = self.start_bar(appdir=appdir)
         other = self.desktop.open_window()
         for query in ("first", "second"):
