@@ -36,6 +36,10 @@ class Dialog(abc.ABC):
         """(width, height) of its client area."""
 
     @abc.abstractmethod
+    def sync(self):
+        """Returns once it has handled the keys sent to it before."""
+
+    @abc.abstractmethod
     def wait_closed(self):
         """Waits until it is gone from the screen."""
 
@@ -90,8 +94,8 @@ class Desktop(abc.ABC):
         """The command line the desktop runs at logon under the bar's name, or None."""
 
     @abc.abstractmethod
-    def add_logon_entry(self, command):
-        """An entry under the bar's name left by an earlier copy of the program."""
+    def add_logon_entry(self):
+        """An entry under the bar's name left by an earlier copy of the program, elsewhere."""
 
     @abc.abstractmethod
     def make_read_only(self, path):

@@ -243,8 +243,8 @@ class Desktop(x11.Desktop):
         match = re.search(r"QuilletBar\s+REG_SZ\s+(.*)", output)
         return match.group(1).strip() if match else None
 
-    def add_logon_entry(self, command):
-        status, output = run_wine(self, ["reg", "add", RUN_KEY, "/v", "QuilletBar", "/d", command, "/f"])
+    def add_logon_entry(self):
+        status, output = run_wine(self, ["reg", "add", RUN_KEY, "/v", "QuilletBar", "/d", "C:\\old\\quillet.exe", "/f"])
         if status != 0:
             raise AssertionError(f"reg add of the Run value failed ({status}): {output}")
 
@@ -337,6 +337,20 @@ class Dialog(user.Dialog):
 
     def client_size(self):
         return tuple(self.window["client"])
+
+    def texts(self):
+        found = [w for w in self.desktop.probe()["windows"] if w["hwnd"] == self.window["hwnd"]]
+        return [c["text"] for c in found[0]["children"]] if found else None
+
+    def sync(self):
+        # Keys reach a Wine program in their own time: waits until its controls have settled.
+        seen = [None]
+
+        def settled():
+            before, seen[0] = seen[0], self.texts()
+            return before is not None and before == seen[0]
+
+        wait_until(settled, f"{self.window['text']} to settle", interval=0.3)
 
     def wait_closed(self):
         hwnd = self.window["hwnd"]

@@ -79,6 +79,9 @@ class Dialog(user.Dialog):
         info = self.desktop.window_info(self.wid)
         return info["w"], info["h"]
 
+    def sync(self):
+        self.desktop.sync(self.wid)
+
     def wait_closed(self):
         wait_until(lambda: not self.desktop.viewable(self.wid), f"{self.caption} to close")
 
@@ -394,10 +397,10 @@ class Desktop(user.Desktop):
         with open(self._autostart()) as f:
             return next((line[5:].strip() for line in f if line.startswith("Exec=")), "")
 
-    def add_logon_entry(self, command):
+    def add_logon_entry(self):
         os.makedirs(os.path.dirname(self._autostart()), exist_ok=True)
         with open(self._autostart(), "w") as f:
-            f.write(f"[Desktop Entry]\nType=Application\nName=Quillet\nExec={command}\n")
+            f.write("[Desktop Entry]\nType=Application\nName=Quillet\nExec=/old/place/quillet\n")
 
     def make_read_only(self, path):
         if os.geteuid() == 0:

@@ -1,8 +1,9 @@
-"""Settings chosen with the keyboard survive the Exit and the next start honours them."""
+"""Settings chosen with the keyboard: settings.ini written in order at Exit, the run-at-logon
+entry (an autostart file on X11, the user's Run key on Windows), and the next start honouring
+them."""
 
-import os
-
-from desktops.x11 import E2ETestCase, parse_profile, wait_until
+from desktops.case import UserTestCase
+from desktops.common import parse_profile, wait_until
 
 WIKIPEDIA = "https://en.wikipedia.org/wiki/Special:Search?search="
 
@@ -14,17 +15,14 @@ WRITTEN_ORDER = {
 }
 
 
-class SettingsTest(E2ETestCase):
+class SettingsTest(UserTestCase):
 
-    def assert_old_hotkey_is_free(self, bar, other):
-        """Super+S reaches the focused window, as it does when nobody grabs it, and the bar stays
-        hidden."""
-        other.activate()
-        before = other.key_count()
+    def assert_old_hotkey_is_free(self, bar, holder):
+        """Super+S reaches the other program that took it, and the bar stays hidden."""
+        before = holder.presses()
         self.desktop.key("super+s")
-        received = wait_until(lambda: other.keys_since(before), "Super+S to reach the other window")
-        self.assertTrue(any(state & 0x40 for _, state in received), received)  # Mod4 held
-        self.desktop.sync(bar.wid)
+        wait_until(lambda: holder.presses() > before, "Super+S to reach the other program")
+        bar.sync()
         self.assertFalse(bar.shown())
 
     def test_engine_and_hotkey_chosen_with_the_keyboard_persist(self):
@@ -40,21 +38,23 @@ class SettingsTest(E2ETestCase):
         other.activate()
         bar.summon()
         bar.open_menu_item("o")
-        options = self.desktop.wait_windows("^Options$", "the Options dialog")[0]
+        options = self.desktop.wait_dialog("Options", "the Options dialog")
         self.desktop.key("alt+t", "alt+a", "alt+w", "alt+k", "q")
-        self.desktop.sync(options)
+        options.sync()
         self.desktop.key("Return")
-        wait_until(lambda: not self.desktop.viewable(options), "the Options dialog to close")
+        options.wait_closed()
         wait_until(lambda: bar.title() == " Quillet (Ctrl + Alt + Q)", "the new caption")
 
         # The new combination summons the bar from another window; the old one is free.
+        bar.click_caption()
         self.desktop.key("Escape")
         bar.wait_hidden()
         other.activate()
         bar.summon("ctrl+alt+q")
         self.desktop.key("Escape")
         bar.wait_hidden()
-        self.assert_old_hotkey_is_free(bar, other)
+        holder = self.desktop.hold_hotkey("s")
+        self.assert_old_hotkey_is_free(bar, holder)
 
         bar.summon("ctrl+alt+q")
         self.assertEqual(0, bar.exit())
@@ -78,11 +78,8 @@ class SettingsTest(E2ETestCase):
         first_run = values[("QuilletBar", "FirstRunDate")]
         self.assertTrue(first_run)
 
-        # Run at logon (on by default): the user's autostart entry starts this executable.
-        autostart = self.desktop.path("home", ".config", "autostart", "QuilletBar.desktop")
-        with open(autostart) as f:
-            lines = f.read().splitlines()
-        self.assertTrue(any(line.startswith("Exec=") and bar.exe in line for line in lines), lines)
+        # Run at logon (on by default): the desktop's logon entry starts this executable.
+        self.assertTrue(bar.starts_at_logon(), self.desktop.logon_entry())
 
         # The next start honours all of it.
         bar.start()
@@ -90,7 +87,8 @@ class SettingsTest(E2ETestCase):
         other.activate()
         bar.summon("ctrl+alt+q")
         self.assertEqual([[WIKIPEDIA + "second"]], bar.search("second"))
-        self.assert_old_hotkey_is_free(bar, other)
+        self.assert_old_hotkey_is_free(bar, holder)
+        other.activate()
         bar.summon("ctrl+alt+q")
         self.assertEqual(0, bar.exit())
         values = {(s, key): value for s, key, value in parse_profile(bar.read("settings.ini"))}
@@ -99,14 +97,13 @@ class SettingsTest(E2ETestCase):
                          "the first-run date is kept once written")
 
     def test_run_at_logon_off_removes_the_entry(self):
-        autostart = self.desktop.path("home", ".config", "autostart", "QuilletBar.desktop")
-        os.makedirs(os.path.dirname(autostart))
-        with open(autostart, "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Quillet\nExec=/old/place/quillet\n")
+        self.desktop.add_logon_entry()
+        self.assertIsNotNone(self.desktop.logon_entry(), "set-up: the earlier copy's entry")
         bar = self.start_bar({"settings.ini": "[QuilletBar]\r\nRunOnStartUp=0\r\n"})
+        self.desktop.open_window()
         bar.summon()
         self.assertEqual(0, bar.exit())
-        self.assertFalse(os.path.exists(autostart))
+        self.assertIsNone(self.desktop.logon_entry())
         # Key names are matched without regard to case: the hand-written entry is the one updated.
         entries = [value for _, key, value in parse_profile(bar.read("settings.ini"))
                    if key.lower() == "runonstartup"]
