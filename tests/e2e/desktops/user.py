@@ -152,6 +152,12 @@ class Bar(abc.ABC):
         """Whether the desktop's logon entry starts this copy of the program."""
 
     @abc.abstractmethod
+    def end_session(self):
+        """The desktop's session ends under the running program (X11: SIGTERM, as a session
+        without a session manager ends it; Windows: the end-session messages to every window).
+        Returns the program's exit status."""
+
+    @abc.abstractmethod
     def title(self):
         """The bar's caption."""
 

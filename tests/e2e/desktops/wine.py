@@ -392,6 +392,14 @@ class Bar(user.Bar):
         return self.desktop.start_program(self.exe, name=f"quillet (start {self.starts})",
                                           log=f"quillet-{self.starts}.log", cwd=self.appdir)
 
+    def end_session(self):
+        """As Wine's wineboot ends a session: WM_QUERYENDSESSION, then WM_ENDSESSION to every
+        window (other programs' windows end with it)."""
+        status, output = run_wine(self.desktop, ["wineboot", "--end-session"])
+        if status != 0:
+            raise AssertionError(f"wineboot --end-session failed ({status}): {output}")
+        return self.wait_exit()
+
     def alive(self):
         return self.process is not None and self.process.alive()
 

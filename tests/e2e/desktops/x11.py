@@ -526,6 +526,9 @@ class Bar(user.Bar):
         self.process.popen.send_signal(signal.SIGTERM)
         return self.wait_exit()
 
+    def end_session(self):
+        return self.terminate()
+
     # --- its window ----------------------------------------------------------------------------
 
     @property

@@ -1,35 +1,10 @@
-"""The end of the session: SIGTERM ends the program in order, settings and history saved; the
-session manager's save request saves and leaves the bar running, its end ends it."""
+"""The bar under an X session manager (XSMP, quillet_e2e_session_manager): a logout's save request
+saves and leaves the bar running, a logout called off keeps the hotkey working, the end of the
+session ends the bar. Only X sessions have such a manager; Windows ends a session with messages
+to every window (scenarios/test_session_end.py)."""
 
-from desktops.x11 import E2ETestCase, parse_profile
-
-
-def counters(bar):
-    values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
-    return values.get("numSearches"), values.get("totalSecsSaved")
-
-
-class SessionEndTest(E2ETestCase):
-
-    def test_sigterm_saves_settings_and_history(self):
-        bar = self.start_bar({"history.dat": "from an earlier run\r\n"})
-        other = self.desktop.open_window()
-        for query in ("one", "two"):
-            other.activate()
-            bar.summon()
-            bar.search(query)
-        self.assertEqual(0, bar.terminate())
-        self.assertEqual(("2", "12"), counters(bar))
-        self.assertEqual(b"two\r\none\r\nfrom an earlier run\r\n", bar.read("history.dat"))
-
-    def test_sigterm_while_hidden_after_start(self):
-        # Ended before anyone used it: the defaults are written, the history file stays empty.
-        bar = self.start_bar()
-        self.desktop.key("Escape")
-        bar.wait_hidden()
-        self.assertEqual(0, bar.terminate())
-        self.assertEqual("0", counters(bar)[0])
-        self.assertEqual(b"", bar.read("history.dat"))
+from desktops.x11 import E2ETestCase
+from test_session_end import counters
 
 
 class SessionManagerTest(E2ETestCase):
