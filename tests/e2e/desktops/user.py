@@ -40,6 +40,10 @@ class Dialog(abc.ABC):
         """Returns once it has handled the keys sent to it before."""
 
     @abc.abstractmethod
+    def wait_label(self, text):
+        """Waits until one of its labels reads `text` (needs Desktop.start_screen_reader())."""
+
+    @abc.abstractmethod
     def wait_closed(self):
         """Waits until it is gone from the screen."""
 
@@ -83,6 +87,10 @@ class Desktop(abc.ABC):
     @abc.abstractmethod
     def opened(self):
         """Every target the browser was asked to open so far, as lists of arguments."""
+
+    @abc.abstractmethod
+    def start_screen_reader(self):
+        """What a screen reader needs to read the programs started from now on."""
 
     @abc.abstractmethod
     def hold_hotkey(self, letter):

@@ -230,6 +230,9 @@ class Desktop(x11.Desktop):
     def dialogs(self, caption):
         return self.windows("^" + re.escape(caption) + "$", visible=True)
 
+    def start_screen_reader(self):
+        """Nothing to start: any Windows program reads the texts of another's controls."""
+
     def hold_hotkey(self, letter):
         """Another Windows program holding Win+LETTER as its hotkey."""
         holder = self.open_window(f"Holder {letter}", hotkey=(MOD_WIN, ord(letter.upper())))
@@ -341,6 +344,9 @@ class Dialog(user.Dialog):
     def texts(self):
         found = [w for w in self.desktop.probe()["windows"] if w["hwnd"] == self.window["hwnd"]]
         return [c["text"] for c in found[0]["children"]] if found else None
+
+    def wait_label(self, text):
+        wait_until(lambda: text in (self.texts() or []), f"a label {text!r} in {self.window['text']!r}")
 
     def sync(self):
         # Keys reach a Wine program in their own time: waits until its controls have settled.

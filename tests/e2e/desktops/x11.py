@@ -82,6 +82,11 @@ class Dialog(user.Dialog):
     def sync(self):
         self.desktop.sync(self.wid)
 
+    def wait_label(self, text):
+        wait_until(lambda: any(o["window"] == self.caption and o["role"] == "label" and o["name"] == text
+                               for o in self.desktop.accessible_objects("Quillet")),
+                   f"a label {text!r} in {self.caption!r}")
+
     def wait_closed(self):
         wait_until(lambda: not self.desktop.viewable(self.wid), f"{self.caption} to close")
 
@@ -244,6 +249,9 @@ class Desktop(user.Desktop):
         wait_until(lambda: "org.a11y.Bus" in self.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
              "org.freedesktop.DBus.ListNames"], check=False), "the accessibility bus")
+
+    def start_screen_reader(self):
+        self.start_accessibility()
 
     def accessible_objects(self, program):
         """What a screen reader sees of `program`: [{"role", "name", "window"}]."""
