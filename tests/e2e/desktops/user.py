@@ -89,6 +89,10 @@ class Desktop(abc.ABC):
         """Every target the browser was asked to open so far, as lists of arguments."""
 
     @abc.abstractmethod
+    def user_path(self, path):
+        """The path of a file of the desktop's folder as a user of this desktop types it."""
+
+    @abc.abstractmethod
     def start_screen_reader(self):
         """What a screen reader needs to read the programs started from now on."""
 
@@ -164,6 +168,12 @@ class Bar(abc.ABC):
         """The desktop's session ends under the running program (X11: SIGTERM, as a session
         without a session manager ends it; Windows: the end-session messages to every window).
         Returns the program's exit status."""
+
+    @abc.abstractmethod
+    def revealed(self):
+        """Every file the program asked the file manager to show (the FileManager1 service on X11,
+        Explorer started with /select on Windows), as user_path() gives it; a request of another
+        form is given as its text, so that it shows in a failing comparison."""
 
     @abc.abstractmethod
     def title(self):

@@ -207,6 +207,9 @@ class Desktop(x11.Desktop):
 
         wait_until(focused, f"the focus on the window '{title}'", interval=0.5)
 
+    def user_path(self, path):
+        return windows_path(path)
+
     def make_read_only(self, path):
         os.chmod(path, 0o444)  # what Wine shows as the read-only attribute, whoever runs it
 
@@ -382,7 +385,7 @@ class Bar(user.Bar):
         """(application, command line) of every program this run of the bar started."""
         return started_by(self.log)
 
-    def start(self, wait_shown=True, trace_starts=False):
+    def start(self, wait_shown=True, trace_starts=True):
         self._hwnd = None
         self.starts += 1
         self.log = self.desktop.path("logs", f"quillet-{self.starts}.log")
@@ -445,6 +448,18 @@ class Bar(user.Bar):
 
     def starts_at_logon(self):
         return self.desktop.logon_entry() == f'"{windows_path(self.exe)}"'
+
+    def revealed(self):
+        shown = []
+        for app, line in self.started():
+            if not line or "/select," not in line:
+                continue
+            match = re.fullmatch(r'"(?P<app>[^"]*)" /select,"(?P<path>[^"]*)"', line)
+            if match and match["app"] == app and (app or "").lower() == "c:\\windows\\explorer.exe":
+                shown.append(match["path"])
+            else:
+                shown.append(f"{app}: {line}")
+        return shown
 
     def title(self):
         return self.window()["text"]

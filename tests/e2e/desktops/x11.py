@@ -15,6 +15,7 @@ import subprocess
 import sys
 import time
 import unittest
+from urllib.parse import unquote, urlparse
 
 from . import common, user
 from .case import SANITIZER_REPORT, UserTestCase  # noqa: F401
@@ -494,6 +495,9 @@ class Desktop(user.Desktop):
         """Every FileManager1 call so far."""
         return read_jsonl(self.file_manager_record)
 
+    def user_path(self, path):
+        return path
+
 
 class Bar(user.Bar):
     """The program, run from its own AppDir on the desktop."""
@@ -557,6 +561,15 @@ class Bar(user.Bar):
     def close_with_window_manager(self):
         """What the window manager's close button does."""
         self.desktop.wm_close(self.wid)
+
+    def revealed(self):
+        shown = []
+        for call in self.desktop.revealed():
+            if call.get("method") != "ShowItems":
+                shown.append(repr(call))
+            else:
+                shown += [local_path(uri) for uri in call["uris"]]
+        return shown
 
     def title(self):
         return self.desktop.window_name(self.wid)
@@ -693,6 +706,11 @@ class Bar(user.Bar):
 
     def file(self, name):
         return os.path.join(self.appdir, name)
+
+
+def local_path(uri):
+    """The local path a file URI names (or a plain path, unchanged)."""
+    return unquote(urlparse(uri).path) if uri.startswith("file:") else uri
 
 
 def new_desktop(root, file_manager=True):
