@@ -85,6 +85,10 @@ class Desktop(abc.ABC):
         """Types ASCII text on the focused window, as a user does on the keyboard."""
 
     @abc.abstractmethod
+    def clipboard(self):
+        """The clipboard's text, as another program pastes it (None when nobody offers text)."""
+
+    @abc.abstractmethod
     def opened(self):
         """Every target the browser was asked to open so far, as lists of arguments."""
 
@@ -244,12 +248,23 @@ class Bar(abc.ABC):
         bar has hidden."""
 
     @abc.abstractmethod
-    def open_menu_item(self, mnemonic):
-        """F1 drops the engine menu down; the item's accelerator letter picks it."""
+    def drop_menu(self):
+        """F1 (the bar has the keyboard); waits until the engine menu is down."""
 
     @abc.abstractmethod
+    def wait_menu_closed(self):
+        """Waits until the engine menu is gone."""
+
+    def open_menu_item(self, mnemonic):
+        """F1 drops the engine menu down; the item's accelerator letter picks it."""
+        self.drop_menu()
+        self.desktop.key(mnemonic)
+
     def choose_menu_entry(self, downs):
         """F1, then Down `downs` times and Enter: the keyboard way through the engine menu."""
+        self.drop_menu()
+        self.desktop.key(*(["Down"] * downs), "Return")
+        self.wait_menu_closed()
 
     @abc.abstractmethod
     def exit(self, confirm=True):

@@ -574,19 +574,12 @@ class Bar(user.Bar):
         self.wait_hidden()
         return opened
 
-    def open_menu_item(self, mnemonic):
-        """F1 drops the engine menu down; the item's accelerator letter picks it."""
+    def drop_menu(self):
         self.wait_focused()
         self.desktop.key("F1")
         wait_until(self._menu_open, "the engine menu")
-        self.desktop.key(mnemonic)
 
-    def choose_menu_entry(self, downs):
-        """F1, then Down `downs` times and Enter: the keyboard way through the engine menu."""
-        self.wait_focused()
-        self.desktop.key("F1")
-        wait_until(self._menu_open, "the engine menu")
-        self.desktop.key(*(["Down"] * downs), "Return")
+    def wait_menu_closed(self):
         wait_until(lambda: not self._menu_open(), "the engine menu to close")
 
     def _menu_open(self):

@@ -455,6 +455,9 @@ class Desktop(user.Desktop):
         self.clipboard_owner = owner
         wait_until(lambda: self.read_selection("clipboard") == text, "the clipboard to hold the text")
 
+    def clipboard(self):
+        return self.read_selection("clipboard")
+
     def read_selection(self, which):
         done = subprocess.run(["xclip", "-o", "-selection", which, "-t", "UTF8_STRING"],
                               env=self.env, capture_output=True, timeout=WAIT)
@@ -671,19 +674,12 @@ class Bar(user.Bar):
         self.wait_hidden()
         return opened
 
-    def open_menu_item(self, mnemonic):
-        """F1 drops the engine menu down; the item's accelerator letter picks it."""
+    def drop_menu(self):
         self.wait_focused()
         self.desktop.key("F1")
         self.desktop.sync(self.wid)
-        self.desktop.key(mnemonic)
 
-    def choose_menu_entry(self, downs):
-        """F1, then Down `downs` times and Enter: the keyboard way through the engine menu."""
-        self.wait_focused()
-        self.desktop.key("F1")
-        self.desktop.sync(self.wid)
-        self.desktop.key(*(["Down"] * downs), "Return")
+    def wait_menu_closed(self):
         self.desktop.sync(self.wid)
 
     def answer_exit(self, confirm=True):

@@ -2,13 +2,13 @@
 
 import time
 
-from desktops.x11 import E2ETestCase
+from desktops.case import UserTestCase
 
 WELCOME = "Welcome to Quillet! Enter a query at any time."
 TICK = 3.0  # seconds between two steps of the welcome ticker
 
 
-class KeysTest(E2ETestCase):
+class KeysTest(UserTestCase):
 
     def assert_ticker_stopped(self, bar, text):
         # Longer than one step of the ticker: a running ticker would have replaced the text.
@@ -17,24 +17,26 @@ class KeysTest(E2ETestCase):
 
     def test_a_typed_letter_replaces_the_welcome_and_stops_the_ticker(self):
         bar = self.start_bar()
-        bar.wait_focused()
-        self.desktop.type("w")
+        bar.click_caption()
+        bar.type("w")
         self.assertEqual("w", bar.text())
         self.assert_ticker_stopped(bar, "w")
 
     def test_f1_during_the_ticker_empties_the_box_and_stops_it(self):
         bar = self.start_bar()
-        self.assertEqual(WELCOME, bar.text())
-        self.desktop.key("F1")
-        self.desktop.sync(bar.wid)
+        bar.click_caption()
+        bar.wait_text(WELCOME)
+        bar.drop_menu()
         self.desktop.key("Escape")  # closes the menu only
-        self.desktop.sync(bar.wid)
+        bar.wait_menu_closed()
+        bar.sync()
         self.assertTrue(bar.shown())
-        self.assertEqual("", bar.text())
+        bar.wait_text("")
         self.assert_ticker_stopped(bar, "")
 
     def test_only_ctrl_a_selects_all(self):
         bar = self.start_bar()
+        other = self.desktop.open_window()
         bar.summon()  # stops the ticker
         cases = [
             ("ctrl+a", lambda text: text == "x"),
@@ -43,9 +45,13 @@ class KeysTest(E2ETestCase):
         ]
         for combination, expected in cases:
             with self.case(combination):
-                # The box is empty, or fully selected by the last reading: "abc" replaces it.
-                self.desktop.type("abc")
+                other.activate()
+                bar.summon()
+                # Whatever the box holds, selected with keys that type nothing: "abc" replaces it.
+                self.desktop.key("End", "shift+Home")
+                bar.type("abc")
                 self.desktop.key("Left", combination)
                 self.desktop.type("x")
+                bar.sync()
                 text = bar.text()
                 self.assertTrue(expected(text), f"{combination} after 'ab|c' then 'x' gave {text!r}")

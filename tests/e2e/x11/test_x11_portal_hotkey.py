@@ -1,5 +1,6 @@
 """The hotkey on a Wayland desktop: bound through a desktop portal (a stand-in of the tests' own on
-the session bus), and the X11 grab wherever the portal is missing, bare or silent."""
+the session bus), and the X11 grab wherever the portal is missing, bare or silent. Portals are the
+Linux desktops' own; Windows registers a hotkey with the system alone."""
 
 import json
 import os

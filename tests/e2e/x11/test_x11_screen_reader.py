@@ -1,4 +1,6 @@
-"""The bar and its Options dialog as a screen reader reads them over AT-SPI."""
+"""The bar and its Options dialog as a screen reader reads them over AT-SPI, the Linux desktops'
+accessibility bus. The Windows face's controls are standard Win32 controls whose names Windows
+derives itself; what the Wine probe reads of them is checked by the shared scenarios."""
 
 from desktops.x11 import E2ETestCase
 
