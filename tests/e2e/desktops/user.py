@@ -6,6 +6,8 @@ of Desktop below), so a scenario states the difference once instead of being wri
 
 import abc
 
+from .common import wait_until
+
 
 class OtherProgram(abc.ABC):
     """A window of another program, which had the focus before the bar was summoned."""
@@ -224,9 +226,18 @@ class Bar(abc.ABC):
         """Reads the box, without a key that types anything, until the bar hides by itself; returns
         the texts seen, in order, each once. Fails if the bar loses the keyboard while shown."""
 
-    @abc.abstractmethod
     def wait_text(self, expected, what=None):
-        """Waits until the search box shows `expected`."""
+        """Waits until the search box shows `expected` (keys reach the program in their own time)."""
+        seen = []
+
+        def matches():
+            seen[:] = [self.text()]
+            return seen[0] == expected
+
+        try:
+            wait_until(matches, what or f"the box to show {expected!r}", interval=0.2)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; it shows {seen[0] if seen else None!r}") from None
 
     @abc.abstractmethod
     def type(self, text):
@@ -242,10 +253,17 @@ class Bar(abc.ABC):
     def summon(self, hotkey="super+s"):
         """Presses the hotkey (another program has the focus); waits for the bar, focused."""
 
-    @abc.abstractmethod
     def search(self, text, shift=False):
         """Types `text` and presses Enter (Shift+Enter); returns the browser's new calls once the
         bar has hidden."""
+        before = len(self.desktop.opened())
+        self.wait_focused()
+        if text:
+            self.type(text)
+        self.desktop.key("shift+Return" if shift else "Return")
+        opened = wait_until(lambda: self.desktop.opened()[before:] or None, "the browser to be asked")
+        self.wait_hidden()
+        return opened
 
     @abc.abstractmethod
     def drop_menu(self):

@@ -538,19 +538,6 @@ class Bar(user.Bar):
         makes are entered (xdotool's remapped keys do not reach Wine's keyboard layout)."""
         self.desktop.commit_text(self.edit()["hwnd"], text)
 
-    def wait_text(self, expected, what=None):
-        """Waits until the search box shows `expected` (keys reach the program in their own time)."""
-        seen = []
-
-        def matches():
-            seen[:] = [self.text()]
-            return seen[0] == expected
-
-        try:
-            wait_until(matches, what or f"the box to show {expected!r}")
-        except AssertionError as failure:
-            raise AssertionError(f"{failure}; it shows {seen[0] if seen else None!r}") from None
-
     # --- what a user does ----------------------------------------------------------------------
 
     def summon(self, hotkey="super+s"):
@@ -561,18 +548,6 @@ class Bar(user.Bar):
     def wait_summoned(self):
         self.wait_shown()
         self.take_keyboard()
-
-    def search(self, text, shift=False):
-        """Types `text` into the focused bar and presses Enter (Shift+Enter); returns the new
-        browser calls once the bar has hidden."""
-        before = len(self.desktop.opened())
-        self.wait_focused()
-        if text:
-            self.type(text)
-        self.desktop.key("shift+Return" if shift else "Return")
-        opened = wait_until(lambda: self.desktop.opened()[before:] or None, "the browser to be asked")
-        self.wait_hidden()
-        return opened
 
     def drop_menu(self):
         self.wait_focused()

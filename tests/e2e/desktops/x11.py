@@ -17,7 +17,7 @@ import time
 import unittest
 from urllib.parse import unquote, urlparse
 
-from . import common, user
+from . import user
 from .case import SANITIZER_REPORT, UserTestCase  # noqa: F401
 from .common import (BAR_TITLE_RE, WAIT, LineReader, Process, encode_query, google,  # noqa: F401
                      parse_profile, read_jsonl, wait_until)
@@ -633,18 +633,6 @@ class Bar(user.Bar):
         self.wait_focused()
         return self.desktop.read_focused_text(self.wid)
 
-    def wait_text(self, expected, what=None):
-        seen = []
-
-        def matches():
-            seen[:] = [self.text()]
-            return seen[0] == expected
-
-        try:
-            wait_until(matches, what or f"the box to show {expected!r}", interval=0.2)
-        except AssertionError as failure:
-            raise AssertionError(f"{failure}; it shows {seen[0] if seen else None!r}") from None
-
     # --- what a user does ----------------------------------------------------------------------
 
     def type(self, text):
@@ -661,18 +649,6 @@ class Bar(user.Bar):
     def summon(self, hotkey="super+s"):
         self.desktop.key(hotkey)
         self.wait_summoned()
-
-    def search(self, text, shift=False):
-        """Types `text` into the focused bar and presses Enter (Shift+Enter); returns the new
-        browser targets once the bar has hidden."""
-        before = len(self.desktop.opened())
-        self.wait_focused()
-        if text:
-            self.type(text)
-        self.desktop.key("shift+Return" if shift else "Return")
-        opened = wait_until(lambda: self.desktop.opened()[before:] or None, "the browser to be asked")
-        self.wait_hidden()
-        return opened
 
     def drop_menu(self):
         self.wait_focused()
