@@ -47,7 +47,7 @@ class FirstStartTest(UserTestCase):
 
     def test_escape_hides_the_bar_and_the_hotkey_brings_it_back(self):
         bar = self.start_bar()
-        bar.wait_focused()
+        bar.click_caption()
         self.desktop.key("Escape")
         bar.wait_hidden()
         self.assertTrue(bar.alive(), "Esc ended the program")

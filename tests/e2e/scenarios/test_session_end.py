@@ -26,6 +26,7 @@ class SessionEndTest(UserTestCase):
     def test_session_end_while_hidden_after_start(self):
         # Ended before anyone used it: the defaults are written, the history file stays empty.
         bar = self.start_bar()
+        bar.click_caption()
         self.desktop.key("Escape")
         bar.wait_hidden()
         self.assertEqual(0, bar.end_session())

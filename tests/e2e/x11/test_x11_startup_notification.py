@@ -11,6 +11,7 @@ class StartupNotificationTest(E2ETestCase):
     def test_second_start_with_a_startup_id_hands_it_on(self):
         bar = self.start_bar()
         other = self.desktop.open_window()
+        bar.click_caption()
         self.desktop.key("Escape")
         bar.wait_hidden()
 
