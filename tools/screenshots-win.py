@@ -15,12 +15,10 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "win"))
-sys.path.insert(1, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-import harness  # noqa: E402
-import wine_harness  # noqa: E402
-from wine_harness import WinBar, WineDesktop, wait_until  # noqa: E402
+from desktops import wine  # noqa: E402
+from desktops.wine import Bar, Desktop, wait_until  # noqa: E402
 
 QUERY = "release notes"
 MARGIN = 12
@@ -55,23 +53,23 @@ def main():
         parser.add_argument(option, required=True)
     parser.add_argument("out")
     args = parser.parse_args()
-    wine_harness.EXE = harness.EXE = os.path.abspath(args.exe)
-    wine_harness.WINDOW = os.path.abspath(args.window)
-    wine_harness.PROBE = os.path.abspath(args.probe)
-    wine_harness.PREFIX = os.path.abspath(args.prefix)
+    wine.EXE = os.path.abspath(args.exe)
+    wine.WINDOW = os.path.abspath(args.window)
+    wine.PROBE = os.path.abspath(args.probe)
+    wine.PREFIX = os.path.abspath(args.prefix)
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
 
     root = tempfile.mkdtemp(prefix="quillet-shots-")
     desktop = None
     try:
-        desktop = WineDesktop(root)
+        desktop = Desktop(root)
         appdir = desktop.path("AppDir")
         os.makedirs(appdir)
         shutil.copy2(args.exe, appdir)
         for name in ("readme.txt", "engines.ini"):
             shutil.copy2(os.path.join(ROOT, "app", name), appdir)
-        bar = WinBar(desktop, appdir).start()
+        bar = Bar(desktop, appdir).start()
         bar.take_keyboard()
         desktop.type(QUERY)
         wait_until(lambda: bar.text() == QUERY, "the typed query in the box")

@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from harness import BAR_TITLE_RE as TITLE, WAIT, wait_until
+from desktops.common import BAR_TITLE_RE as TITLE, WAIT, wait_until
 
 
 def run(*args, check=True):

@@ -23,7 +23,7 @@ import unittest
 
 SOURCE = None
 BUILD = None
-harness = None  # tests/e2e/harness.py, imported once the source folder is known
+harness = None  # the X11 desktop of tests/e2e (desktops/x11.py), imported once the source folder is known
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 USER_FILES = ("settings.ini", "engines.ini", "history.dat")
@@ -396,7 +396,7 @@ def main():
     SOURCE = os.path.abspath(args.source_dir)
     BUILD = os.path.abspath(args.build_dir)
     sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
-    import harness as e2e_harness
+    from desktops import x11 as e2e_harness
     harness = e2e_harness
 
     needed = ["cmake", "Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo", "gio",

@@ -2,7 +2,7 @@
 
 import time
 
-from harness import Bar
+from desktops.x11 import Bar
 
 # Set by run_bar_tests.py: the helper that sends a genuine activation packet.
 PEER = None

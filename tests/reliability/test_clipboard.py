@@ -10,9 +10,9 @@ import time
 import unittest
 import zlib
 
-import harness
+from desktops import x11
 from bar_figures import figure
-from harness import E2ETestCase, LineReader, Process, wait_until
+from desktops.x11 import E2ETestCase, LineReader, Process, wait_until
 
 MB = 1 << 20
 BOX = 32767  # what the search box holds
@@ -142,7 +142,7 @@ class ClipboardTest(E2ETestCase):
         bar = self.start_bar()
         other = self.desktop.open_window()
         self.desktop.set_clipboard(None)
-        owner = self.desktop.spawn([harness.XCLIENT, "mute-clipboard"], name="mute clipboard owner",
+        owner = self.desktop.spawn([x11.XCLIENT, "mute-clipboard"], name="mute clipboard owner",
                                    stdout=subprocess.PIPE)
         output = LineReader(owner.popen.stdout)
         output.wait_for(lambda line: line == "owner", "the mute owner to take the clipboard")

@@ -7,7 +7,7 @@ import signal
 import stat
 import time
 
-from harness import Bar, E2ETestCase, google, wait_until
+from desktops.x11 import Bar, E2ETestCase, google, wait_until
 from bar_figures import figure, timed_start
 
 MB = 1 << 20
@@ -183,7 +183,7 @@ class HostileFilesTest(E2ETestCase):
                     make(os.path.join(appdir, name))
                 started = time.monotonic()
                 bar = Bar(self.desktop, appdir).start(wait_shown=False)
-                error = self.desktop.wait_dialog(ERROR_BOX_RE, "the error box for history.dat")
+                error = self.desktop.wait_windows(ERROR_BOX_RE, "the error box for history.dat")
                 figure(f"start-up with {label} for the three files: {time.monotonic() - started:.2f} s "
                        "to the error box")
                 self.assertEqual(1, len(error), "one error box")
@@ -199,7 +199,7 @@ class HostileFilesTest(E2ETestCase):
                 box = bar.answer_exit()
                 # The settings cannot be saved over what is not a file: said once, at exit.
                 wait_until(lambda: not self.desktop.viewable(box), "the confirmation to close")
-                self.desktop.wait_dialog(ERROR_BOX_RE, "the error box for settings.ini")
+                self.desktop.wait_windows(ERROR_BOX_RE, "the error box for settings.ini")
                 self.desktop.key("Return")
                 self.assertEqual(0, bar.wait_exit())
                 for name in ("settings.ini", "history.dat", "engines.ini"):

@@ -18,7 +18,7 @@ import unittest
 
 import bar_figures
 from bar_figures import figure
-from harness import E2ETestCase, wait_until
+from desktops.x11 import E2ETestCase, wait_until
 
 # The packet a second copy sends: message 0x303A, word check (padded to four bytes), long check.
 GENUINE = struct.pack("<IHHI", 0x303A, 0x5142, 0, 0x51756C6C)

@@ -8,7 +8,7 @@ import signal
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 from bar_figures import figure
-from harness import E2ETestCase, google, parse_profile
+from desktops.x11 import E2ETestCase, google, parse_profile
 
 SETTINGS = b"[QuilletBar]\r\nnumSearches=5\r\ntotalSecsSaved=30\r\nsecsSavedPerSearch=7\r\n"
 HISTORY = b"older search\r\n"

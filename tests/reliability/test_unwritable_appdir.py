@@ -10,8 +10,8 @@ import shutil
 import subprocess
 
 import bar_figures
-import harness
-from harness import Bar, E2ETestCase
+from desktops import x11
+from desktops.x11 import Bar, E2ETestCase
 
 SETTINGS = b"[QuilletBar]\r\nSearchEngine=7\r\nnumSearches=5\r\ntotalSecsSaved=30\r\n[Hotkey]\r\nWin=1\r\n"
 HISTORY = b"older search\r\noldest search\r\n"
@@ -31,7 +31,7 @@ class UnwritableAppDirTest(E2ETestCase):
         if done.returncode != 0:
             self.skipTest(f"cannot mount a tmpfs: {done.stderr.decode().strip()}")
         self.addCleanup(subprocess.run, ["umount", "--lazy", appdir], capture_output=True)
-        shutil.copy2(harness.EXE, appdir)
+        shutil.copy2(x11.EXE, appdir)
         for name, content in (("settings.ini", SETTINGS), ("history.dat", HISTORY)):
             with open(os.path.join(appdir, name), "wb") as f:
                 f.write(content)
@@ -47,7 +47,7 @@ class UnwritableAppDirTest(E2ETestCase):
         bar.summon()
         bar.answer_exit()
 
-        error = self.desktop.wait_dialog(ERROR_BOX_RE, "the error box")
+        error = self.desktop.wait_windows(ERROR_BOX_RE, "the error box")
         self.assertEqual(1, len(error), "one error box")
         self.assertTrue(bar.alive(), "the program waits for the error box")
         # Its text cannot be read from outside; the picture is kept for a look.
@@ -60,7 +60,7 @@ class UnwritableAppDirTest(E2ETestCase):
             with open(os.path.join(appdir, name), "rb") as f:
                 self.assertEqual(content, f.read(), f"{name} changed")
         leftovers = sorted(set(os.listdir(appdir)) - {"settings.ini", "history.dat", "filler",
-                                                      os.path.basename(harness.EXE)})
+                                                      os.path.basename(x11.EXE)})
         self.assertEqual([], leftovers, "files left behind in AppDir")
 
     def test_read_only_appdir(self):
@@ -74,7 +74,7 @@ class UnwritableAppDirTest(E2ETestCase):
 
     def test_full_disk(self):
         # Room for the program and its files and little more, filled up once the bar runs.
-        size = os.path.getsize(harness.EXE) + 256 * 1024
+        size = os.path.getsize(x11.EXE) + 256 * 1024
         appdir = self.mounted_appdir(size=size)
         bar = Bar(self.desktop, appdir).start()
         fd = os.open(os.path.join(appdir, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)

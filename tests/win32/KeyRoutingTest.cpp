@@ -66,7 +66,11 @@ TEST_P(BarKeyRoute, ReachesTheHandlersInOrderAndLeavesTheRest) {
 const Row Rows[] = {
     {"a key down: the window's handler only, then the box", WM_KEYDOWN, 'A', None, true, {},
      {"FormKeyDown(65)"}, KeyOutcome::PassOn},
-    {"Ctrl+A down carries Ctrl", WM_KEYDOWN, 'A', Ctrl, true, {}, {"FormKeyDown(65,C)"}, KeyOutcome::PassOn},
+    {"Ctrl+A down carries Ctrl, and never reaches the edit control", WM_KEYDOWN, 'A', Ctrl, true, {},
+     {"FormKeyDown(65,C)"}, KeyOutcome::Consumed},
+    {"Ctrl+Shift+A left by the window selects nothing in the edit control", WM_KEYDOWN, 'A',
+     ShiftState{true, true, false, false}, true, {}, {"FormKeyDown(65,S,C)"}, KeyOutcome::Consumed},
+    {"Shift+A down reaches the box", WM_KEYDOWN, 'A', Shift, true, {}, {"FormKeyDown(65,S)"}, KeyOutcome::PassOn},
     {"a key down the window consumes types nothing", WM_KEYDOWN, 'A', Ctrl, true, {"FormKeyDown"},
      {"FormKeyDown(65,C)"}, KeyOutcome::Consumed},
     {"a character in the box: window first, then the box", WM_CHAR, 'x', None, true, {},

@@ -18,6 +18,9 @@ KeyOutcome RouteBarKey(BarKeyHandlers& handlers, UINT message, WPARAM& wParam, S
         int key = static_cast<int>(wParam);
         handlers.FormKeyDown(key, shift);
         if (key == 0) return KeyOutcome::Consumed;
+        // Select-all is the window's, for Ctrl alone; the edit control would select all on
+        // Ctrl+Shift+A as well.
+        if (key == 'A' && shift.ctrl) return KeyOutcome::Consumed;
         if (message == WM_SYSKEYDOWN) {
             if (wParam == VK_F4 && shift.alt) return KeyOutcome::Close;
             // Alt and F10 would start the system menu's keyboard loop, and the bar has none.

@@ -2,7 +2,7 @@
 reaches its program while another Wine window has the focus, and Wine's shell hands web
 addresses to the recording browser."""
 
-from wine_harness import OtherWindow, WineTestCase, wait_until
+from desktops.wine import OtherWindow, WineTestCase, wait_until
 
 MOD_WIN = 0x0008
 VK_S = 0x53
