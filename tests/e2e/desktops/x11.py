@@ -254,6 +254,11 @@ class Desktop(user.Desktop):
     def start_screen_reader(self):
         self.start_accessibility()
 
+    def wait_spoken(self, window, role, name):
+        wait_until(lambda: any(o["window"] == window and role in (None, o["role"]) and o["name"] == name
+                               for o in self.accessible_objects("Quillet")),
+                   f"a {role or 'control'} named {name!r} in {window!r}")
+
     def accessible_objects(self, program):
         """What a screen reader sees of `program`: [{"role", "name", "window"}]."""
         out = self.run(["/usr/bin/python3", os.path.join(E2E, "atspi_tree.py"), program], check=False)
