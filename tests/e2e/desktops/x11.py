@@ -706,6 +706,4 @@ class E2ETestCase(UserTestCase):
 
     def assert_spoken(self, window, role, name):
         """A screen reader finds a `role` named `name` in the top-level window titled `window`."""
-        wait_until(lambda: any(o["window"] == window and o["role"] == role and o["name"] == name
-                               for o in self.desktop.accessible_objects("Quillet")),
-                   f"a {role} named {name!r} in {window!r}")
+        self.desktop.wait_spoken(window, role, name)
