@@ -1,4 +1,4 @@
-"""The bar and its Options dialog as a screen reader hears them: AT-SPI on X11, the accessibility
+"""The bar and its dialogs as a screen reader hears them: AT-SPI on X11, the accessibility
 API's objects (WM_GETOBJECT) on Windows. Every control a person has to find has a name they would
 say, and the engine button's name follows the engine."""
 
@@ -6,7 +6,7 @@ from desktops.case import UserTestCase
 
 ENGINE = "{} Search (Click or press F1 to change)"
 
-# (what, role, name). A role of a standard control is the toolkit's: checked where the desktop's
+# (what, role, name). A role of None: any. A role of a standard control is the toolkit's: checked where the desktop's
 # screen reader hears it (Desktop.STANDARD_ROLES); the bar's own controls say theirs everywhere.
 BAR = [
     ("the search box", "text", "Search"),
@@ -18,6 +18,14 @@ OPTIONS = [
     ("the history link", "link", "Clear History"),
     ("the engines link", "link", "Click to edit your own custom search engines"),
 ]
+ABOUT = [
+    ("the home page link", "link", "https://quillet.example.org/"),
+    ("the product page link", "link", "https://quillet.example.org/bar/"),
+    # The Linux face makes the picture a button, the Windows face a link: the name is what is heard.
+    ("the donation picture", None, "Donate"),
+]
+# (menu accelerator, caption, what is heard there)
+DIALOGS = [("o", "Options", OPTIONS), ("a", "About", ABOUT)]
 STANDARD = {"combo box", "spin button"}
 
 
@@ -36,12 +44,13 @@ class ScreenReaderTest(UserTestCase):
         title = bar.title()
         self.assert_spoken(title, BAR)
 
-        bar.click_caption()
-        bar.open_menu_item("o")
-        options = self.desktop.wait_dialog("Options", "the Options dialog")
-        self.assert_spoken("Options", OPTIONS)
-        self.desktop.key("Escape")
-        options.wait_closed()
+        for mnemonic, caption, rows in DIALOGS:
+            bar.click_caption()
+            bar.open_menu_item(mnemonic)
+            dialog = self.desktop.wait_dialog(caption, f"the {caption} dialog")
+            self.assert_spoken(caption, rows)
+            self.desktop.key("Escape")
+            dialog.wait_closed()
 
         # Yahoo, the menu's second item, chosen with the keyboard: the button is now called after it.
         bar.click_caption()
