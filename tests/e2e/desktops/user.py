@@ -65,6 +65,10 @@ class Desktop(abc.ABC):
     #: The window manager draws a close button on the bar whatever the bar asks for (the bar
     #: then has close_with_window_manager()).
     WM_CLOSE_BUTTON = False
+    #: A screen reader hears the roles of the standard controls (combo box, spin box) from the
+    #: toolkit; Wine's accessibility library answers "client" for every standard control, so there
+    #: only their names are heard.
+    STANDARD_ROLES = True
 
     @abc.abstractmethod
     def path(self, *parts):
@@ -101,6 +105,11 @@ class Desktop(abc.ABC):
     @abc.abstractmethod
     def start_screen_reader(self):
         """What a screen reader needs to read the programs started from now on."""
+
+    @abc.abstractmethod
+    def wait_spoken(self, window, role, name):
+        """Waits until a screen reader hears a control named `name` in the top-level window
+        captioned `window`, in the role `role` (any role when None). Needs start_screen_reader()."""
 
     @abc.abstractmethod
     def hold_hotkey(self, letter):

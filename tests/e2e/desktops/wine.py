@@ -57,6 +57,7 @@ class Desktop(x11.Desktop):
     SLASH_AFTER_BARE_HOST = True
     DESIGN_FONTS = False
     WM_CLOSE_BUTTON = False
+    STANDARD_ROLES = False
 
     def __init__(self, root):
         super().__init__(root, file_manager=False)
@@ -235,6 +236,27 @@ class Desktop(x11.Desktop):
 
     def start_screen_reader(self):
         """Nothing to start: any Windows program reads the texts of another's controls."""
+
+    def spoken(self, hwnd):
+        """The controls of the window `hwnd` as a screen reader hears them, through the
+        accessibility API: [{"hwnd", "class", "name", "role"}] ("error" where a control has no
+        accessible object)."""
+        with tempfile.TemporaryFile() as out:
+            status = subprocess.call([WINE, PROBE, "--accessible", str(hwnd)], env=self.env, cwd=self.path("cwd"),
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, timeout=WAIT)
+            out.seek(0)
+            if status != 0:
+                return []  # the window went away meanwhile
+            return json.loads(out.read().decode("ascii"))
+
+    def wait_spoken(self, window, role, name):
+        def heard():
+            for found in self.windows("^" + re.escape(window) + "$", visible=True):
+                if any(o.get("name") == name and role in (None, o.get("role")) for o in self.spoken(found["hwnd"])):
+                    return True
+            return False
+
+        wait_until(heard, f"a {role or 'control'} named {name!r} in {window!r}", interval=0.3)
 
     def hold_hotkey(self, letter):
         """Another Windows program holding Win+LETTER as its hotkey."""

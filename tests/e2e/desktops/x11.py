@@ -254,6 +254,11 @@ class Desktop(user.Desktop):
     def start_screen_reader(self):
         self.start_accessibility()
 
+    def wait_spoken(self, window, role, name):
+        wait_until(lambda: any(o["window"] == window and role in (None, o["role"]) and o["name"] == name
+                               for o in self.accessible_objects("Quillet")),
+                   f"a {role or 'control'} named {name!r} in {window!r}")
+
     def accessible_objects(self, program):
         """What a screen reader sees of `program`: [{"role", "name", "window"}]."""
         out = self.run(["/usr/bin/python3", os.path.join(E2E, "atspi_tree.py"), program], check=False)
@@ -701,6 +706,4 @@ class E2ETestCase(UserTestCase):
 
     def assert_spoken(self, window, role, name):
         """A screen reader finds a `role` named `name` in the top-level window titled `window`."""
-        wait_until(lambda: any(o["window"] == window and o["role"] == role and o["name"] == name
-                               for o in self.desktop.accessible_objects("Quillet")),
-                   f"a {role} named {name!r} in {window!r}")
+        self.desktop.wait_spoken(window, role, name)

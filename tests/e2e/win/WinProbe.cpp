@@ -8,7 +8,15 @@
 // unit each, given in hex): letters that no key of the test's keyboard makes.
 //
 //   quillet_e2e_win_probe.exe --commit <hwnd> <unit>...
+//
+// With --accessible, prints what a screen reader hears of a window's controls: the name and role
+// the accessibility API's object of each (AccessibleObjectFromWindow) answers with.
+//
+//   quillet_e2e_win_probe.exe --accessible <hwnd>
 #include <windows.h>
+// The interface ids defined here: mingw's import library would resolve them to code.
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -108,9 +116,57 @@ BOOL CALLBACK Collect(HWND window, LPARAM list) {
     return TRUE;
 }
 
+// The control's object answers across the process boundary, as it does for a screen reader.
+std::string Spoken(HWND window) {
+    IAccessible* object = nullptr;
+    const HRESULT got = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                   reinterpret_cast<void**>(&object));
+    std::string json = "{\"hwnd\":" + Handle(window) + ",\"class\":" + Json(ClassOf(window));
+    if (FAILED(got) || !object) return json + ",\"error\":" + std::to_string(static_cast<long>(got)) + "}";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    const HRESULT named = object->get_accName(self, &name);
+    json += ",\"name\":" + (named == S_OK && name ? Json(name) : std::string("null"));
+    SysFreeString(name);
+    VARIANT role;
+    VariantInit(&role);
+    std::wstring roleText;
+    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) {
+        wchar_t text[128] = {};
+        GetRoleTextW(static_cast<DWORD>(role.lVal), text, 128);
+        roleText = text;
+    }
+    VariantClear(&role);
+    object->Release();
+    return json + ",\"role\":" + Json(roleText) + "}";
+}
+
+int PrintSpoken(HWND window) {
+    if (!IsWindow(window)) return 1;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::vector<HWND> controls;
+    EnumChildWindows(window, Collect, reinterpret_cast<LPARAM>(&controls));
+    std::string out = "[";
+    bool first = true;
+    for (HWND control : controls) {
+        if (!IsWindowVisible(control)) continue;
+        out += (first ? "" : ",") + Spoken(control);
+        first = false;
+    }
+    out += "]\n";
+    CoUninitialize();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--accessible")
+        return PrintSpoken(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
     if (argc >= 3 && std::string(argv[1]) == "--commit") {
         const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
         for (int i = 3; i < argc; ++i) {

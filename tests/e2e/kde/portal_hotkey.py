@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""On a real KDE Plasma Wayland desktop (kde-wayland-session.sh runs this inside one): the bar
+"""On a real KDE Plasma Wayland desktop (wayland-session.sh runs this inside one): the bar
 binds its hotkey through the desktop portal, and the shortcut fired through kglobalaccel brings
 the bar up with the keyboard.
 
-    kde-wayland-session.sh python3 kde_portal_hotkey.py QUILLET_EXECUTABLE
+    wayland-session.sh python3 portal_hotkey.py QUILLET_EXECUTABLE
+
+Linux's alone, and not a scenario of the X11 desktop either: it needs a compositor, kglobalaccel
+and the desktop portal of a real Plasma session (no Xvfb, no openbox), and Windows registers a
+hotkey with the system alone, which the shared scenarios drive.
 """
 import os
 import shutil
@@ -12,7 +16,9 @@ import sys
 import tempfile
 import time
 
-from desktops.common import BAR_TITLE_RE as TITLE, WAIT, wait_until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+from desktops.common import BAR_TITLE_RE as TITLE, WAIT, wait_until  # noqa: E402
 
 
 def run(*args, check=True):
