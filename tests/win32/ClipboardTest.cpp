@@ -116,6 +116,47 @@ TEST(WinClipboard, GivesUpWhileAnotherProgramHoldsTheClipboard) {
     CloseHandle(release);
 }
 
+// A clipboard owner that renders its text when asked, on its own thread.
+LRESULT CALLBACK RenderingOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_RENDERFORMAT && wParam == CF_UNICODETEXT) {
+        SetClipboardData(CF_UNICODETEXT, TextBlock(L"rendered when asked"));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WinClipboard, ReadsWhatAWindowOfTheAskingThreadOwns) {
+    // As after a copy from the search box: the owner's window belongs to the thread that asks,
+    // which answers nothing while it waits. Windows asks the owner for text rendered late; Wine's
+    // X11 driver asks it at every open as well (seen in the copy scenario on the Wine desktop).
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &RenderingOwnerProc;
+    windowClass.lpszClassName = L"QuilletTestRenderingOwner";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, L"QuilletTestRenderingOwner", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << "CreateWindowExW: " << GetLastError();
+    struct Row {
+        bool late;
+        const char* read;
+    };
+    for (const Row row : {Row{false, "copied from the box"}, Row{true, "rendered when asked"}}) {
+        ASSERT_TRUE(OpenClipboard(window)) << "OpenClipboard: " << GetLastError();
+        EmptyClipboard();
+        const bool set = SetClipboardData(CF_UNICODETEXT, row.late ? nullptr : TextBlock(L"copied from the box"));
+        CloseClipboard();
+        ASSERT_TRUE(set || row.late) << "SetClipboardData: " << GetLastError();
+        WinClipboard clipboard;
+        clipboard.Ask();
+        EXPECT_EQ(clipboard.Text(), row.read) << (row.late ? "rendered late" : "given at once");
+    }
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    DestroyWindow(window);
+}
+
 // A clipboard owner that renders its text only when `answer` is set: a program that answers late.
 LRESULT CALLBACK LateOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_RENDERFORMAT && wParam == CF_UNICODETEXT) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cwchar>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -22,12 +23,18 @@ struct WinClipboard::Read {
     std::string text;
 };
 
-std::string ReadClipboardText(std::chrono::milliseconds openBudget, std::size_t maxUnits) {
-    const auto giveUp = std::chrono::steady_clock::now() + openBudget;
+namespace {
+
+bool OpenWithin(std::chrono::milliseconds budget) {
+    const auto giveUp = std::chrono::steady_clock::now() + budget;
     while (!OpenClipboard(nullptr)) {
-        if (std::chrono::steady_clock::now() >= giveUp) return {};
+        if (std::chrono::steady_clock::now() >= giveUp) return false;
         Sleep(10);
     }
+    return true;
+}
+
+std::string TextOfOpenClipboard(std::size_t maxUnits) {
     std::wstring text;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
@@ -38,11 +45,37 @@ std::string ReadClipboardText(std::chrono::milliseconds openBudget, std::size_t 
             GlobalUnlock(data);
         }
     }
-    CloseClipboard();
     return Utf8FromUtf16(text);
 }
 
-WinClipboard::WinClipboard(std::chrono::milliseconds budget) : budget_(budget) {}
+bool OwnedByThisThread() {
+    HWND owner = GetClipboardOwner();
+    return owner && GetWindowThreadProcessId(owner, nullptr) == GetCurrentThreadId();
+}
+
+// Reads on this thread while one of its windows owns the clipboard (as after a copy from the
+// search box): the owner's answers then come through this thread's own window procedures, where a
+// reading thread would wait for this one. Nothing when another window owns it.
+std::optional<std::string> ReadOwnClipboardText(std::chrono::milliseconds openBudget, std::size_t maxUnits) {
+    if (!OwnedByThisThread()) return std::nullopt;
+    if (!OpenWithin(openBudget)) return std::string();
+    // Settled while it is open: no other program can empty it meanwhile.
+    std::optional<std::string> text;
+    if (OwnedByThisThread()) text = TextOfOpenClipboard(maxUnits);
+    CloseClipboard();
+    return text;
+}
+
+} // namespace
+
+std::string ReadClipboardText(std::chrono::milliseconds openBudget, std::size_t maxUnits) {
+    if (!OpenWithin(openBudget)) return {};
+    std::string text = TextOfOpenClipboard(maxUnits);
+    CloseClipboard();
+    return text;
+}
+
+WinClipboard::WinClipboard(std::chrono::milliseconds budget) : budget_(budget), left_(budget) {}
 
 WinClipboard::~WinClipboard() = default;
 
@@ -67,7 +100,18 @@ void WinClipboard::Ask() {
         return;
     }
     late_.reset();
-    const auto budget = budget_;
+    const auto started = std::chrono::steady_clock::now();
+    if (auto own = ReadOwnClipboardText(budget_, SearchBoxMaxLength)) {
+        read->text = std::move(*own);
+        read->done = true;
+        read_ = std::move(read);
+        return;
+    }
+    // Spent is next to nothing unless another program took the clipboard over while this thread
+    // opened it: the summon's wait as a whole stays within the budget.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    left_ = std::max(budget_ - spent, std::chrono::milliseconds(0));
+    const auto budget = left_;
     try {
         std::thread([read, budget] {
             std::string text = ReadClipboardText(budget, SearchBoxMaxLength);
@@ -86,7 +130,7 @@ void WinClipboard::Ask() {
 std::string WinClipboard::Text() {
     if (!read_) Ask();
     std::unique_lock<std::mutex> guard(read_->lock);
-    const bool answered = read_->finished.wait_for(guard, budget_, [this] { return read_->done; });
+    const bool answered = read_->finished.wait_for(guard, left_, [this] { return read_->done; });
     if (!answered) read_->abandoned = true;
     std::string text = std::move(read_->text);
     read_->text.clear();

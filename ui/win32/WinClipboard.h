@@ -1,6 +1,7 @@
 #pragma once
 // The clipboard's text (CF_UNICODETEXT, given as UTF-8), read on a thread of its own: a program
-// that renders its clipboard data late and does not answer would otherwise freeze the bar.
+// that renders its clipboard data late and does not answer would otherwise freeze the bar. While
+// a window of the asking thread owns the clipboard, it is read on that thread instead.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ public:
 
 private:
     std::chrono::milliseconds budget_;
+    std::chrono::milliseconds left_; // of the budget, for this summon's reading thread
     std::shared_ptr<Read> read_; // this summon's
     std::shared_ptr<Read> late_; // given up, perhaps still waiting
 };
