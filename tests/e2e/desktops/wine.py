@@ -148,7 +148,8 @@ class Desktop(x11.Desktop):
         name = name or os.path.basename(exe)
         env = dict(self.env)
         if trace_starts:
-            env["WINEDEBUG"] = "-all,+process"
+            # Added to the channels asked for, so a bar's log can carry more than its starts.
+            env["WINEDEBUG"] = env["WINEDEBUG"] + ",+process"
         process = Process([WINE, exe, *args], env, name, log_path=self.path("logs", log or f"{name}.log"),
                           cwd=cwd or self.path("cwd"))
         self.processes.append(process)

@@ -19,10 +19,6 @@ class CopyFromTheBarTest(UserTestCase):
         self.assertEqual("copied from the bar", self.desktop.clipboard())
         self.desktop.key("Escape")
         bar.wait_hidden()
-        if self.on == "wine":
-            # Seen with this scenario's first run under Wine: the box stays empty. Whether the fault
-            # is the Windows face's or Wine's own clipboard is not settled yet.
-            self.skipTest("under Wine the hotkey leaves the box empty while the bar owns the clipboard")
 
         for summon in range(2):
             with self.case(f"summon {summon + 1}"):
