@@ -12,6 +12,7 @@ import zlib
 
 from desktops import x11
 from bar_figures import figure
+from desktops.common import WAIT
 from desktops.x11 import E2ETestCase, LineReader, Process, wait_until
 
 MB = 1 << 20
@@ -43,7 +44,7 @@ def read_clipboard_again_and_again(desktop):
     def attempt():
         try:
             done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
-                                  env=desktop.env, capture_output=True, timeout=harness.WAIT / 3)
+                                  env=desktop.env, capture_output=True, timeout=WAIT / 3)
         except subprocess.TimeoutExpired:
             return None
         return done.stdout.decode() if done.returncode == 0 else None
