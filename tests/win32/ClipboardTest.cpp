@@ -157,6 +157,55 @@ TEST(WinClipboard, ReadsWhatAWindowOfTheAskingThreadOwns) {
     DestroyWindow(window);
 }
 
+TEST(WinClipboard, AnswersAnotherProgramTakingTheClipboardFromTheAskingThread) {
+    // A summon right after a copy from the box, while another program takes the clipboard over:
+    // its EmptyClipboard tells our window it lost the clipboard, and waits for the asking thread
+    // to answer while it holds the clipboard open.
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << "CreateWindowExW: " << GetLastError();
+    ASSERT_TRUE(OpenClipboard(window)) << "OpenClipboard: " << GetLastError();
+    EmptyClipboard();
+    const bool copied = SetClipboardData(CF_UNICODETEXT, TextBlock(L"copied from the box"));
+    CloseClipboard();
+    ASSERT_TRUE(copied) << "SetClipboardData: " << GetLastError();
+
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD takerId = 0;
+    std::thread taker([&] {
+        takerId = GetCurrentThreadId();
+        HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        const bool ok = OpenClipboard(own) != 0;
+        SetEvent(opened);
+        if (ok) {
+            EmptyClipboard();
+            SetClipboardData(CF_UNICODETEXT, TextBlock(L"taken over"));
+            CloseClipboard();
+        }
+        SetEvent(done);
+        // Stays the owner, answering, until the test has read.
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+        DestroyWindow(own);
+    });
+    ASSERT_EQ(WaitForSingleObject(opened, 60000), WAIT_OBJECT_0) << "the other thread never opened the clipboard";
+
+    WinClipboard clipboard(std::chrono::milliseconds(5000));
+    clipboard.Ask();
+    const std::string text = clipboard.Text();
+    // Lets the other thread finish whatever the read did.
+    while (MsgWaitForMultipleObjects(1, &done, FALSE, 60000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    EXPECT_EQ(text, "taken over");
+    PostThreadMessageW(takerId, WM_QUIT, 0, 0);
+    taker.join();
+    DestroyWindow(window);
+    CloseHandle(opened);
+    CloseHandle(done);
+}
+
 // A clipboard owner that renders its text only when `answer` is set: a program that answers late.
 LRESULT CALLBACK LateOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_RENDERFORMAT && wParam == CF_UNICODETEXT) {

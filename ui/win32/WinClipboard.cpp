@@ -25,11 +25,20 @@ struct WinClipboard::Read {
 
 namespace {
 
+// Waits about 10 ms, answering what other threads send this one meanwhile: the program holding
+// the clipboard open may be telling our window it lost the clipboard (EmptyClipboard) or asking it
+// to render, and would wait for this thread while this thread waits for it.
+void PauseAnsweringSentMessages() {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 bool OpenWithin(std::chrono::milliseconds budget) {
     const auto giveUp = std::chrono::steady_clock::now() + budget;
     while (!OpenClipboard(nullptr)) {
         if (std::chrono::steady_clock::now() >= giveUp) return false;
-        Sleep(10);
+        PauseAnsweringSentMessages();
     }
     return true;
 }
