@@ -16,7 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Static runtime (libgcc, libstdc++, winpthread) so each .exe runs under Wine without DLL copies.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# ASLR (with 64-bit entropy and the relocations it needs) and DEP asked for explicitly: older
+# binutils leave them off, newer ones on, and a user's Windows trusts only what the image says.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat")
 
 # One Wine prefix per build folder, made on first use and removed by the test suite's cleanup.
 get_filename_component(_quillet_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)

@@ -48,13 +48,14 @@ export WINEDEBUG="${QUILLET_WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 unset WAYLAND_DISPLAY
 
-ready="$prefix/.quillet-ready"
+ready="$prefix/.quillet-ready-fonts"
 exec {lock}>"$prefix.lock"
 
 make_prefix() {
   rm -rf "$prefix"
   "$wine" wineboot -i </dev/null >/dev/null 2>&1 {lock}>&- || true
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 {lock}>&-
+  bash "$(dirname "${BASH_SOURCE[0]}")/wine-fonts.sh" "$wine" {lock}>&-
   # Wait until the first boot's background work has finished and the server has gone.
   "$wineserver" -w </dev/null >/dev/null 2>&1 {lock}>&-
   touch "$ready"

@@ -27,7 +27,7 @@ class PeImage:
         (magic,) = struct.unpack_from("<H", data, optional)
         if magic != 0x20B:
             raise PeError(f"not a 64-bit image (optional header magic {magic:#x})")
-        (self.subsystem,) = struct.unpack_from("<H", data, optional + 68)
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         (directory_count,) = struct.unpack_from("<I", data, optional + 108)
         self.directories = [struct.unpack_from("<II", data, optional + 112 + 8 * i)
                              for i in range(directory_count)]

@@ -20,11 +20,13 @@ from pe_image import (RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION, PeImage, 
 EXE = None
 VERSION = None
 
-# DLLs that every Windows the program runs on ships (7 and later).
+# What the loader may resolve before the program runs: the known DLLs, which Windows takes from
+# its own folder only, and the common controls, which the manifest binds side by side. Any other
+# DLL imported here would be looked for beside quillet.exe first (a planted copy would run).
 WINDOWS_DLLS = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll", "advapi32.dll",
-    "ole32.dll", "oleaut32.dll", "comdlg32.dll", "shlwapi.dll", "uxtheme.dll", "version.dll",
-    "imm32.dll", "oleacc.dll", "msvcrt.dll", "ucrtbase.dll",
+    "kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "advapi32.dll", "ole32.dll", "oleaut32.dll",
+    "comdlg32.dll", "shlwapi.dll", "imm32.dll", "msvcrt.dll",
+    "comctl32.dll",
 }
 # The universal C runtime's API sets (api-ms-win-crt-*.dll) are Windows' own too.
 API_SET = re.compile(r"^api-ms-win-[a-z0-9-]+\.dll$")
@@ -58,11 +60,20 @@ class ExeImageTest(unittest.TestCase):
         self.assertEqual(0x8664, self.image.machine, "machine")
         self.assertEqual(2, self.image.subsystem, "subsystem: a windowed program, no console")
 
+    def test_hardened_by_the_build(self):
+        # Set by the toolchain file, not left to the linker's defaults, which differ between versions.
+        flags = [("ASLR (dynamic base)", 0x40), ("high-entropy 64-bit ASLR", 0x20), ("DEP (NX compatible)", 0x100)]
+        for name, bit in flags:
+            with self.subTest(name):
+                self.assertTrue(self.image.dll_characteristics & bit, f"{name}: {self.image.dll_characteristics:#x}")
+        _, relocations_size = self.image.directories[5]
+        self.assertGreater(relocations_size, 0, "no relocations: the loader could not move the image")
+
     def test_imports_only_windows_own_dlls(self):
         dlls = [name.lower() for name in self.image.imported_dlls()]
         self.assertIn("kernel32.dll", dlls, "the import table was not read")
         foreign = [name for name in dlls if name not in WINDOWS_DLLS and not API_SET.match(name)]
-        self.assertEqual([], foreign, "DLLs that Windows does not ship (the runtime must be linked in)")
+        self.assertEqual([], foreign, "DLLs that are neither known DLLs nor side by side (load them from System32 on use)")
 
     def manifest(self):
         manifests = self.resources.get(RT_MANIFEST, {})

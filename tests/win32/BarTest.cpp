@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FaceTestSupport.h"
@@ -97,9 +98,65 @@ TEST_F(BarFixture, IsAnAlwaysOnTopToolWindowWithoutSystemMenu) {
         EXPECT_EQ(bounds.bottom - bounds.top, Scale(design.height, bar.dpi())) << design.name;
     }
     const LOGFONTA font = test::FontOf(bar.edtSearch().window());
-    EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+    EXPECT_STREQ(font.lfFaceName, "Microsoft Sans Serif");
     EXPECT_EQ(font.lfHeight, -MulDiv(8, static_cast<int>(bar.dpi()), 72));
     EXPECT_EQ(bar.Caption(), " Quillet");
+}
+
+// Draws `text` with `font` on white and returns the pixels.
+std::vector<COLORREF> Drawn(HFONT font, const std::wstring& text) {
+    constexpr int Size = 48;
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), Size, -Size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, Size, Size};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ExtTextOutW(dc, 2, 2, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    GdiFlush();
+    const auto* pixels = static_cast<const COLORREF*>(bits);
+    std::vector<COLORREF> drawn(pixels, pixels + Size * Size);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawn;
+}
+
+// Whether `font` draws `letter` as a letter rather than the box of a character it lacks (a
+// private-use character, which no font draws).
+bool DrawsLetter(HFONT font, const std::wstring& letter) {
+    return Drawn(font, letter) != Drawn(font, L"\uE000");
+}
+
+TEST_F(BarFixture, TheBoxDrawsEveryScriptWithATrueTypeFace) {
+    // The prefix has "MS Sans Serif" as Windows has it, a bitmap font of Western letters only:
+    // what the box would draw with, were the design's face taken as it is.
+    LOGFONTW design{};
+    design.lfHeight = -MulDiv(8, static_cast<int>(bar.dpi()), 72);
+    design.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyW(design.lfFaceName, L"MS Sans Serif");
+    HFONT designFont = CreateFontIndirectW(&design);
+    EXPECT_TRUE(DrawsLetter(designFont, L"A"));
+    EXPECT_FALSE(DrawsLetter(designFont, L"\u0416")) << "the test bed's MS Sans Serif is not the bitmap font";
+    DeleteObject(designFont);
+
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(bar.edtSearch().window(), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE);
+    const std::pair<const char*, std::wstring> letters[] = {
+        {"Latin", L"A"}, {"Cyrillic", L"\u0416"}, {"Greek", L"\u03A9"}, {"CJK", L"\u4E2D"}, {"Kana", L"\u3042"},
+    };
+    for (const auto& [script, letter] : letters) EXPECT_TRUE(DrawsLetter(font, letter)) << script;
 }
 
 TEST_F(BarFixture, ShowsCentredAndHidesAndTakesItsCaption) {

@@ -34,8 +34,9 @@ public:
             AddRef();
             return S_OK;
         }
-        // IOleWindow, IEnumVARIANT and the like: the system object's.
-        return inner_->QueryInterface(iid, out);
+        // Handing out the system object's other interfaces would give one object two identities.
+        *out = nullptr;
+        return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -122,15 +123,40 @@ private:
     Naming naming_;
 };
 
+// oleacc.dll is no known DLL: imported at load time, a copy lying beside the program would run
+// inside it. Loaded from the system folder when a screen reader first asks, and kept.
+struct Oleacc {
+    using CreateStd = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+    using Lresult = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+    CreateStd createStdAccessibleObject = nullptr;
+    Lresult lresultFromObject = nullptr;
+};
+
+const Oleacc& SystemOleacc() {
+    static const Oleacc oleacc = [] {
+        Oleacc found;
+        if (const HMODULE module = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+            found.createStdAccessibleObject =
+                reinterpret_cast<Oleacc::CreateStd>(reinterpret_cast<void*>(GetProcAddress(module, "CreateStdAccessibleObject")));
+            found.lresultFromObject =
+                reinterpret_cast<Oleacc::Lresult>(reinterpret_cast<void*>(GetProcAddress(module, "LresultFromObject")));
+        }
+        return found;
+    }();
+    return oleacc;
+}
+
 LRESULT CALLBACK NamingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* naming = reinterpret_cast<Naming*>(data);
     if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+        const Oleacc& oleacc = SystemOleacc();
         IAccessible* system = nullptr;
-        if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
-                                                reinterpret_cast<void**>(&system))) &&
+        if (oleacc.createStdAccessibleObject && oleacc.lresultFromObject &&
+            SUCCEEDED(oleacc.createStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                                       reinterpret_cast<void**>(&system))) &&
             system) {
             auto* named = new NamedAccessible(system, *naming);
-            const LRESULT result = LresultFromObject(IID_IAccessible, wParam, named);
+            const LRESULT result = oleacc.lresultFromObject(IID_IAccessible, wParam, named);
             named->Release();
             return result;
         }

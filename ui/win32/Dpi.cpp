@@ -43,7 +43,15 @@ SIZE WindowSizeForClientPixels(int clientWidth, int clientHeight, DWORD style, D
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-HFONT CreateUiFont(std::string_view face, int points, UINT dpi, bool bold, bool underline) {
+std::string_view DrawingFace(std::string_view designFace) {
+    // "MS Sans Serif" is a bitmap font on Windows: fixed sizes and the Western letters only, since
+    // font linking passes bitmap fonts by. Its TrueType twin has the same metrics and is linked.
+    if (designFace == "MS Sans Serif") return "Microsoft Sans Serif";
+    return designFace;
+}
+
+HFONT CreateUiFont(std::string_view designFace, int points, UINT dpi, bool bold, bool underline) {
+    const std::string_view face = DrawingFace(designFace);
     const int height = -MulDiv(points, static_cast<int>(dpi), 72);
     return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

@@ -19,7 +19,10 @@ SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD e
 // The same for a client area already in pixels at `dpi`.
 SIZE WindowSizeForClientPixels(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi);
 
-// A font of `points` at `dpi`; the caller deletes it.
-HFONT CreateUiFont(std::string_view face, int points, UINT dpi, bool bold = false, bool underline = false);
+// The face a design's font is drawn with: the design's, unless that face cannot draw every script.
+std::string_view DrawingFace(std::string_view designFace);
+
+// A font of `points` at `dpi` in the DrawingFace of `designFace`; the caller deletes it.
+HFONT CreateUiFont(std::string_view designFace, int points, UINT dpi, bool bold = false, bool underline = false);
 
 } // namespace quillet

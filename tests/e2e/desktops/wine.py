@@ -42,6 +42,7 @@ def _find(candidates):
 # Debian installs the 64-bit loader outside PATH; /usr/bin/wine would also look for wine32.
 WINE = _find(["/usr/lib/wine/wine64", shutil.which("wine64"), shutil.which("wine")])
 WINESERVER = _find(["/usr/lib/wine/wineserver64", shutil.which("wineserver")])
+WINE_FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "wine-fonts.sh")
 
 
 def windows_path(path):
@@ -66,8 +67,10 @@ class Desktop(x11.Desktop):
             "WINEPREFIX": PREFIX,
             "WINEARCH": "win64",
             "WINEDEBUG": os.environ.get("QUILLET_WINEDEBUG", "-all"),
-            # No Mono/Gecko prompts; no menu entries or file associations made in our home.
-            "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=",
+            # No Mono/Gecko prompts; no menu entries or file associations made in our home. And a
+            # DLL that is no known DLL looked for beside the program first, as Windows does (Wine
+            # would take its own): a copy planted there is loaded unless a program asks for System32.
+            "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=;oleacc=n,b",
         })
         self.env.pop("WAYLAND_DISPLAY", None)
         os.makedirs(os.path.dirname(PREFIX), exist_ok=True)
@@ -76,7 +79,6 @@ class Desktop(x11.Desktop):
         try:
             self._server("-k")
             self._ensure_prefix()
-            self._install_wine_fonts()
             # Kept up for the whole test: each program then starts in a fraction of a second.
             self.spawn([WINESERVER, "-f", "-p"], name="wineserver", log="wineserver.log")
         except BaseException:
@@ -91,21 +93,9 @@ class Desktop(x11.Desktop):
         subprocess.run([WINESERVER, option], env=self.env, capture_output=True, timeout=WAIT)
         subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=WAIT * 4)
 
-    def _install_wine_fonts(self):
-        # Wine's own Tahoma and MS Sans Serif (fonts-wine) where Windows keeps its fonts: this
-        # Wine does not look for them in its data folder, and would draw with a Linux face.
-        source = "/usr/share/wine/fonts"
-        if not os.path.isdir(source):
-            return
-        fonts = os.path.join(PREFIX, "drive_c", "windows", "Fonts")
-        os.makedirs(fonts, exist_ok=True)
-        for name in os.listdir(source):
-            if name.endswith(".ttf") and not os.path.exists(os.path.join(fonts, name)):
-                shutil.copy2(os.path.join(source, name), fonts)
-
     def _ensure_prefix(self):
         # Named after what the set-up does: a prefix made by an older set-up is made anew.
-        ready = os.path.join(PREFIX, ".quillet-e2e-ready-2")
+        ready = os.path.join(PREFIX, ".quillet-e2e-ready-3")
         if os.path.exists(ready):
             return
         shutil.rmtree(PREFIX, ignore_errors=True)
@@ -123,6 +113,12 @@ class Desktop(x11.Desktop):
                                   stdout=log, stderr=log, timeout=300)
         if done.returncode != 0:
             raise RuntimeError(f"setting up the prefix's crash reports failed ({done.returncode}); see wineboot.log")
+        # The fonts as Windows has them: the bitmap "MS Sans Serif", the linked "Microsoft Sans Serif".
+        with open(self.path("logs", "wineboot.log"), "ab") as log:
+            done = subprocess.run(["bash", WINE_FONTS, WINE], env=self.env,
+                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log, timeout=300)
+        if done.returncode != 0:
+            raise RuntimeError(f"setting up the prefix's fonts failed ({done.returncode}); see wineboot.log")
         subprocess.run([WINESERVER, "-w"], env=self.env, capture_output=True, timeout=600)
         if not os.path.isfile(os.path.join(PREFIX, "system.reg")):
             raise RuntimeError("wineboot made no prefix; see wineboot.log")
