@@ -21,6 +21,7 @@
 #include "platform/SysHotKey.h"
 #include "platform/WindowActivation.h"
 #include "platform/linux/QtPlatformChoice.h"
+#include "platform/linux/SessionBusProbe.h"
 #include "forms/Layout.h"
 #include "forms/unMain.h"
 #include "ui/qt/EngineIcons.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Before any thread starts or anything joins the bus.
+    SetAsideASilentSessionBus();
     // Beside the toolkit's start-up; the bar's first text waits for it below.
     FontWarmUp fonts;
     // An X11 window wherever there is an X server, Xwayland included: see QtPlatformChoice.h.

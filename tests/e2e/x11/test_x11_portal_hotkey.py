@@ -4,6 +4,7 @@ Linux desktops' own; Windows registers a hotkey with the system alone."""
 
 import json
 import os
+import socket
 import subprocess
 import time
 
@@ -212,3 +213,14 @@ class PortalHotkeyTest(E2ETestCase):
         self.desktop.sync(bar.wid)
         self.assertFalse(bar.shown())
         bar.summon()
+
+    def test_a_session_bus_that_never_answers_delays_nothing(self):
+        self.wayland_session(None)
+        # Takes connections and never says a word.
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(silent.close)
+        path = self.desktop.path("runtime", "silent-bus")
+        silent.bind(path)
+        silent.listen(16)
+        self.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
+        self.assert_the_grab_serves("session bus that never answers")
