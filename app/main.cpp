@@ -20,6 +20,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/SysHotKey.h"
 #include "platform/WindowActivation.h"
+#include "platform/linux/QtPlatformChoice.h"
+#include "platform/linux/SessionBusProbe.h"
 #include "forms/Layout.h"
 #include "forms/unMain.h"
 #include "ui/qt/EngineIcons.h"
@@ -68,9 +70,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Before any thread starts or anything joins the bus.
+    SetAsideASilentSessionBus();
     // Beside the toolkit's start-up; the bar's first text waits for it below.
     FontWarmUp fonts;
-    QApplication app(argc, argv);
+    // An X11 window wherever there is an X server, Xwayland included: see QtPlatformChoice.h.
+    QtArguments qtArguments(argc, argv);
+    QApplication app(qtArguments.argc(), qtArguments.argv());
     QApplication::setApplicationName(QString::fromLatin1(layout::AppTitle));
     QApplication::setQuitOnLastWindowClosed(false);
     // Nothing the bar draws is worth keeping in Qt's pixmap cache (the icons keep their own

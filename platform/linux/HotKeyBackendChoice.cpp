@@ -11,7 +11,9 @@ namespace quillet {
 std::unique_ptr<HotKeyBackend> CreateHotKeyBackend() {
     auto grab = std::make_unique<XcbHotKeyBackend>();
     if (!InWaylandSession()) return grab;
-    return std::make_unique<PortalHotKeyBackend>(QDBusConnection::sessionBus(), std::move(grab),
+    // Joined beside the UI thread: a session bus that takes the connection and never answers
+    // would hold the start for good.
+    return std::make_unique<PortalHotKeyBackend>([] { return QDBusConnection::sessionBus(); }, std::move(grab),
                                                  QString::fromLatin1(DesktopAppId));
 }
 

@@ -7,10 +7,13 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QRandomGenerator>
 
 #include <cstdlib>
+#include <future>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -62,21 +65,44 @@ void RegisterTypes() {
     (void)done;
 }
 
-// The "shortcuts" of a Response or ShortcutsChanged, whatever form QtDBus handed it in.
-QList<PortalShortcut> Shortcuts(const QVariant& value) {
-    if (value.canConvert<QDBusArgument>()) return qdbus_cast<QList<PortalShortcut>>(value.value<QDBusArgument>());
-    return value.value<QList<PortalShortcut>>();
+// The D-Bus signatures of the interface: anything else is not read at all (QtDBus takes a value of
+// another type apart as if it were of the expected one, and crashes on the way).
+const QString ResponseSignature = QStringLiteral("ua{sv}");
+const QString ActivatedSignature = QStringLiteral("osta{sv}");
+const QString ShortcutsChangedSignature = QStringLiteral("oa(sa{sv})");
+const QString ShortcutsSignature = QStringLiteral("a(sa{sv})");
+const QString HandleSignature = QStringLiteral("o");
+
+// The "shortcuts" of a Response, when it has the interface's type.
+std::optional<QList<PortalShortcut>> Shortcuts(const QVariant& value) {
+    if (value.userType() != qMetaTypeId<QDBusArgument>()) return std::nullopt;
+    const auto argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != ShortcutsSignature) return std::nullopt;
+    return qdbus_cast<QList<PortalShortcut>>(argument);
 }
 
+// An a{sv} argument of a message whose signature has been checked.
 QVariantMap Map(const QVariant& value) {
-    if (value.canConvert<QDBusArgument>()) return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
     return value.toMap();
 }
 
+// A text value of an a{sv}; empty when it is of another type.
+QString Text(const QVariant& value) {
+    return value.userType() == QMetaType::QString ? value.toString() : QString();
+}
+
+// An object path, sent as one or (by older portals) as text; empty for anything else.
 QString PathText(const QVariant& value) {
-    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
+    if (value.userType() == qMetaTypeId<QDBusObjectPath>()) return value.value<QDBusObjectPath>().path();
+    const QString text = Text(value);
+    return QDBusObjectPath(text).path().isEmpty() ? QString() : text;
+}
+
+// The request handle of a method's reply, when it is one.
+std::optional<QString> Handle(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != HandleSignature) return std::nullopt;
+    return PathText(reply.arguments().at(0));
 }
 
 } // namespace
@@ -97,8 +123,17 @@ bool InWaylandSession() {
     return (display != nullptr && *display != '\0') || (type != nullptr && std::string(type) == "wayland");
 }
 
-PortalHotKeyBackend::PortalHotKeyBackend(QDBusConnection bus, std::unique_ptr<HotKeyBackend> fallback, QString appId)
-    : bus_(std::move(bus)), fallback_(std::move(fallback)), appId_(std::move(appId)) {
+// The bus, joined beside the UI thread. The thread may stay blocked for good on a bus that never
+// answers; it then holds only this.
+struct PortalHotKeyBackend::Join {
+    std::promise<QDBusConnection> promise;
+    std::future<QDBusConnection> future = promise.get_future();
+    std::chrono::steady_clock::time_point deadline;
+};
+
+PortalHotKeyBackend::PortalHotKeyBackend(BusJoin join, std::unique_ptr<HotKeyBackend> fallback, QString appId,
+                                         std::chrono::milliseconds joinTimeout)
+    : bus_(QString()), fallback_(std::move(fallback)), appId_(std::move(appId)) {
     RegisterTypes();
     fallback_->pressed = [this](int id) {
         // The grab serves only while the portal does not.
@@ -106,13 +141,74 @@ PortalHotKeyBackend::PortalHotKeyBackend(QDBusConnection bus, std::unique_ptr<Ho
     };
     sessionDeadline_.setSingleShot(true);
     connect(&sessionDeadline_, &QTimer::timeout, this, [this] { GiveUp(); });
-    portalMissing_ = !bus_.isConnected();
+
+    join_ = std::make_shared<Join>();
+    join_->deadline = std::chrono::steady_clock::now() + joinTimeout;
+    try {
+        std::thread([state = join_, run = std::move(join)] { state->promise.set_value(run()); }).detach();
+    } catch (const std::system_error&) {
+        join_.reset();
+        joining_ = false;
+        portalMissing_ = true;
+        return;
+    }
+    // Joining takes a moment on a sound bus: a few looks at it, then none.
+    joinPoll_.setInterval(20);
+    connect(&joinPoll_, &QTimer::timeout, this, &PortalHotKeyBackend::CheckJoin);
+    joinPoll_.start();
 }
 
 PortalHotKeyBackend::~PortalHotKeyBackend() {
     CloseSession();
     Ungrab();
     fallback_->pressed = nullptr;
+}
+
+void PortalHotKeyBackend::CheckJoin() {
+    if (join_->future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        joinPoll_.stop();
+        joining_ = false;
+        Joined(join_->future.get());
+        join_.reset();
+    } else if (std::chrono::steady_clock::now() >= join_->deadline) {
+        joinPoll_.stop();
+        joining_ = false;
+        join_.reset();
+        GiveUp();
+    }
+}
+
+void PortalHotKeyBackend::Joined(QDBusConnection bus) {
+    if (!bus.isConnected()) return GiveUp();
+    bus_ = std::move(bus);
+    // A portal that leaves the bus takes its binding along; one that comes (back) is asked.
+    owner_ = new QDBusServiceWatcher(PortalService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                OnOwnerChanged(oldOwner, newOwner);
+            });
+    if (wanted_) Start();
+}
+
+void PortalHotKeyBackend::OnOwnerChanged(const QString& oldOwner, const QString& newOwner) {
+    if (!oldOwner.isEmpty()) PortalGone();
+    if (newOwner.isEmpty()) return;
+    // A call of ours may have started the portal: that flow goes on.
+    if (state_ != State::Idle) return;
+    registered_ = false;
+    portalMissing_ = false;
+    closedByPortal_ = false;
+    if (wanted_) Start();
+}
+
+void PortalHotKeyBackend::PortalGone() {
+    registered_ = false;
+    if (state_ == State::Idle) return;
+    const bool wasBound = state_ == State::Bound;
+    ForgetSession();
+    portalMissing_ = true;
+    if (wasBound) BackToTheGrab();
+    else GiveUp();
 }
 
 bool PortalHotKeyBackend::Register(int id, int virtualKey, HotKeyModifiers modifiers) {
@@ -129,11 +225,23 @@ bool PortalHotKeyBackend::Register(int id, int virtualKey, HotKeyModifiers modif
         return true;
     }
     const bool grabbed = Grab();
+    if (joining_) return true; // the portal is asked once the bus is there
     if (portalMissing_) return grabbed;
-    if (!sameFlow) {
-        CloseSession();
-        boundTrigger_ = trigger;
+    closedByPortal_ = false;
+    switch (state_) {
+    case State::Idle:
         Start();
+        break;
+    case State::Registering: // the session is yet to be asked for: it is asked with this one
+    case State::Creating:    // the session is yet to be: once it is, it is made over, see SessionCreated
+        break;
+    case State::Binding:
+    case State::Bound:
+        if (!sameFlow) {
+            CloseSession();
+            Start();
+        }
+        break;
     }
     return true;
 }
@@ -147,7 +255,8 @@ void PortalHotKeyBackend::Unregister(int id) {
 }
 
 void PortalHotKeyBackend::CloseUnwanted() {
-    if (!wanted_) CloseSession();
+    // A session still being made is closed once it is there (see SessionCreated).
+    if (!wanted_ && state_ != State::Creating) CloseSession();
 }
 
 bool PortalHotKeyBackend::Grab() {
@@ -196,6 +305,7 @@ QVariant PortalHotKeyBackend::ShortcutList() const {
 }
 
 void PortalHotKeyBackend::Start() {
+    if (!wanted_) return;
     if (registered_) return CreateSession();
     // The desktop needs to know who asks before the first call; a portal without the registry
     // (before 1.19) takes the id from the desktop entry, and says so with an error here.
@@ -207,13 +317,17 @@ void PortalHotKeyBackend::Start() {
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, int(CallTimeout.count())), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, flow] {
         watcher->deleteLater();
+        if (flow != serial_ || state_ != State::Registering) return;
         registered_ = true;
-        if (flow == serial_ && state_ == State::Registering) CreateSession();
+        if (wanted_) CreateSession();
+        else CloseSession();
     });
 }
 
 void PortalHotKeyBackend::CreateSession() {
     state_ = State::Creating;
+    // The combination wanted now; a change while this is unanswered is taken in once it is.
+    boundTrigger_ = wanted_->trigger;
     const QString token = NextToken();
     // The same name at every start: a desktop without the application id names the shortcut's
     // owner after it, and so keeps the user's choice of trigger from one start to the next.
@@ -236,20 +350,27 @@ void PortalHotKeyBackend::CreateSession() {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, flow] {
         watcher->deleteLater();
         if (flow != serial_ || state_ != State::Creating) return;
-        const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-        if (reply.isError()) return GiveUp(); // no portal, or one without the interface
+        const std::optional<QString> handle = Handle(watcher->reply());
+        if (!handle) return GiveUp(); // no portal, or one without the interface
         // An older portal makes up its own request path.
-        if (const QString handle = reply.value().path(); handle != request_) WatchRequest(handle);
+        if (!handle->isEmpty() && *handle != request_) WatchRequest(*handle);
     });
 }
 
 void PortalHotKeyBackend::OnResponse(const QDBusMessage& message) {
-    if (message.path() != request_ || message.arguments().size() < 2) return;
+    if (message.path() != request_ || message.signature() != ResponseSignature) return;
     const uint response = message.arguments().at(0).toUInt();
     const QVariantMap results = Map(message.arguments().at(1));
-    UnwatchRequest();
-    if (state_ == State::Creating) SessionCreated(response, results);
-    else if (state_ == State::Binding) ShortcutsBound(response, results);
+    if (state_ == State::Creating) {
+        UnwatchRequest();
+        SessionCreated(response, results);
+    } else if (state_ == State::Binding) {
+        // A list of another type is no answer: the grab goes on serving.
+        const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
+        if (response == ResponseSuccess && shortcuts.isValid() && !Shortcuts(shortcuts)) return;
+        UnwatchRequest();
+        ShortcutsBound(response, results);
+    }
 }
 
 void PortalHotKeyBackend::SessionCreated(uint response, const QVariantMap& results) {
@@ -258,11 +379,27 @@ void PortalHotKeyBackend::SessionCreated(uint response, const QVariantMap& resul
     if (response != ResponseSuccess) return GiveUp();
     if (const QString handle = PathText(results.value(QStringLiteral("session_handle"))); !handle.isEmpty())
         session_ = handle;
-    bus_.connect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("Activated"), this,
-                 SLOT(OnActivated(QDBusMessage)));
-    bus_.connect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("ShortcutsChanged"), this,
-                 SLOT(OnShortcutsChanged(QDBusMessage)));
+    WatchSessionSignals(true);
+    // Asked for while the session was being made: it is there now, so it may be closed.
+    if (!wanted_) return CloseSession();
+    if (wanted_->trigger != boundTrigger_) {
+        CloseSession();
+        return Start();
+    }
     BindShortcuts();
+}
+
+void PortalHotKeyBackend::WatchSessionSignals(bool watch) {
+    if (watch == sessionWatched_) return;
+    sessionWatched_ = watch;
+    const auto hook = [this, watch](const QString& path, const QString& interface, const char* name,
+                                    const char* slot) {
+        if (watch) bus_.connect(PortalService, path, interface, QString::fromLatin1(name), this, slot);
+        else bus_.disconnect(PortalService, path, interface, QString::fromLatin1(name), this, slot);
+    };
+    hook(PortalPath, ShortcutsInterface, "Activated", SLOT(OnActivated(QDBusMessage)));
+    hook(PortalPath, ShortcutsInterface, "ShortcutsChanged", SLOT(OnShortcutsChanged(QDBusMessage)));
+    hook(session_, SessionInterface, "Closed", SLOT(OnSessionClosed(QDBusMessage)));
 }
 
 void PortalHotKeyBackend::BindShortcuts() {
@@ -280,19 +417,19 @@ void PortalHotKeyBackend::BindShortcuts() {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, flow] {
         watcher->deleteLater();
         if (flow != serial_ || state_ != State::Binding) return;
-        const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-        if (reply.isError()) return GiveUp();
-        if (const QString handle = reply.value().path(); handle != request_) WatchRequest(handle);
+        const std::optional<QString> handle = Handle(watcher->reply());
+        if (!handle) return GiveUp();
+        if (!handle->isEmpty() && *handle != request_) WatchRequest(*handle);
     });
 }
 
 void PortalHotKeyBackend::ShortcutsBound(uint response, const QVariantMap& results) {
     if (response != ResponseSuccess || !wanted_) return Refused();
-    for (const PortalShortcut& shortcut : Shortcuts(results.value(QStringLiteral("shortcuts")))) {
+    for (const PortalShortcut& shortcut : Shortcuts(results.value(QStringLiteral("shortcuts"))).value_or(QList<PortalShortcut>())) {
         if (shortcut.id != QLatin1String(ShortcutId)) continue;
         state_ = State::Bound;
         Ungrab();
-        granted_ = shortcut.properties.value(QStringLiteral("trigger_description")).toString().toStdString();
+        granted_ = Text(shortcut.properties.value(QStringLiteral("trigger_description"))).toStdString();
         if (settled) settled(wanted_->id, true, granted_);
         return;
     }
@@ -301,26 +438,46 @@ void PortalHotKeyBackend::ShortcutsBound(uint response, const QVariantMap& resul
 
 void PortalHotKeyBackend::OnActivated(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();
-    if (state_ != State::Bound || !wanted_ || args.size() < 3 || PathText(args.at(0)) != session_
-        || args.at(1).toString() != QLatin1String(ShortcutId))
+    if (state_ != State::Bound || !wanted_ || message.signature() != ActivatedSignature
+        || PathText(args.at(0)) != session_ || args.at(1).toString() != QLatin1String(ShortcutId))
         return;
-    if (args.size() >= 4) {
-        const QString token = Map(args.at(3)).value(QStringLiteral("activation_token")).toString();
-        OfferActivationToken({ActivationToken::Kind::XdgActivation, token.toStdString()});
-    }
+    // The shortcut works through the portal: a later closing of the session gets a new binding.
+    closedByPortal_ = false;
+    const QString token = Text(Map(args.at(3)).value(QStringLiteral("activation_token")));
+    OfferActivationToken({ActivationToken::Kind::XdgActivation, token.toStdString()});
     if (pressed) pressed(wanted_->id);
 }
 
 void PortalHotKeyBackend::OnShortcutsChanged(const QDBusMessage& message) {
     const QList<QVariant> args = message.arguments();
-    if (state_ != State::Bound || !wanted_ || args.size() < 2 || PathText(args.at(0)) != session_) return;
-    for (const PortalShortcut& shortcut : Shortcuts(args.at(1))) {
+    if (state_ != State::Bound || !wanted_ || message.signature() != ShortcutsChangedSignature
+        || PathText(args.at(0)) != session_)
+        return;
+    for (const PortalShortcut& shortcut : Shortcuts(args.at(1)).value_or(QList<PortalShortcut>())) {
         if (shortcut.id != QLatin1String(ShortcutId)) continue;
-        granted_ = shortcut.properties.value(QStringLiteral("trigger_description")).toString().toStdString();
+        granted_ = Text(shortcut.properties.value(QStringLiteral("trigger_description"))).toStdString();
         if (settled) settled(wanted_->id, true, granted_);
         return;
     }
     Refused(); // the user took it away in the desktop's settings
+}
+
+void PortalHotKeyBackend::OnSessionClosed(const QDBusMessage& message) {
+    if (message.path() != session_ || state_ == State::Idle || state_ == State::Registering) return;
+    const bool wasBound = state_ == State::Bound;
+    ForgetSession();
+    if (wasBound) BackToTheGrab();
+    else Grab();
+    // One new binding at once (the desktop may have been restarting its side); a session closed
+    // again before its shortcut was ever used is left closed until something changes.
+    if (closedByPortal_ || !wanted_) return;
+    closedByPortal_ = true;
+    Start();
+}
+
+void PortalHotKeyBackend::BackToTheGrab() {
+    // The caption showed the portal's grant; the grab's combination is what holds now.
+    if (wanted_ && settled) settled(wanted_->id, Grab(), {});
 }
 
 void PortalHotKeyBackend::Refused() {
@@ -337,21 +494,22 @@ void PortalHotKeyBackend::GiveUp() {
 }
 
 void PortalHotKeyBackend::CloseSession() {
+    const bool close = !session_.isEmpty() && state_ != State::Registering && bus_.isConnected();
+    const QString session = session_;
+    ForgetSession();
+    if (close) {
+        const QDBusMessage call = QDBusMessage::createMethodCall(PortalService, session, SessionInterface,
+                                                                 QStringLiteral("Close"));
+        bus_.asyncCall(call, int(CallTimeout.count()));
+    }
+}
+
+void PortalHotKeyBackend::ForgetSession() {
     ++serial_; // replies still on their way belong to a flow that is over
     sessionDeadline_.stop();
     UnwatchRequest();
-    if (!session_.isEmpty()) {
-        bus_.disconnect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("Activated"), this,
-                        SLOT(OnActivated(QDBusMessage)));
-        bus_.disconnect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("ShortcutsChanged"), this,
-                        SLOT(OnShortcutsChanged(QDBusMessage)));
-        if (state_ != State::Registering) {
-            const QDBusMessage close = QDBusMessage::createMethodCall(PortalService, session_, SessionInterface,
-                                                                      QStringLiteral("Close"));
-            bus_.asyncCall(close, int(CallTimeout.count()));
-        }
-        session_.clear();
-    }
+    WatchSessionSignals(false);
+    session_.clear();
     state_ = State::Idle;
     boundTrigger_.clear();
     granted_.clear();

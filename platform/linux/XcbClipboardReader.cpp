@@ -119,8 +119,10 @@ bool XcbClipboardReader::Connect()
     resume_ = new QTimer(notifier_);
     resume_->setSingleShot(true);
     resume_->setInterval(ClipboardAnswerBudget);
-    QObject::connect(resume_, &QTimer::timeout, notifier_,
-                     [this] { HandleEvents(Clock::now() + ClipboardAnswerBudget); });
+    QObject::connect(resume_, &QTimer::timeout, notifier_, [this] {
+        notifier_->setEnabled(true);
+        HandleEvents(Clock::now() + ClipboardAnswerBudget);
+    });
     return true;
 }
 
@@ -231,6 +233,7 @@ void XcbClipboardReader::HandleEvents(Clock::time_point until)
     if (connection_ == nullptr)
         return;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        ++eventsTaken_;
         Handle(event);
         std::free(event);
         SendPendingAsk();
@@ -247,8 +250,18 @@ void XcbClipboardReader::HandleEvents(Clock::time_point until)
 
 void XcbClipboardReader::ResumeLater()
 {
-    if (resume_ != nullptr && !resume_->isActive())
-        resume_->start();
+    if (resume_ == nullptr || resume_->isActive())
+        return;
+    // The socket is not even looked at during the pause: a flooding client would otherwise have
+    // the notifier fire again at once, and the pause would be none.
+    notifier_->setEnabled(false);
+    ++pauses_;
+    resume_->start();
+}
+
+bool XcbClipboardReader::Paused() const
+{
+    return resume_ != nullptr && resume_->isActive();
 }
 
 // The size of one of our properties and whether it announces pieces (INCR), without its bytes.
@@ -270,10 +283,11 @@ XcbClipboardReader::PropertyShape XcbClipboardReader::ShapeOf(std::uint32_t prop
 void XcbClipboardReader::Discard(int index, bool announcement)
 {
     const std::uint32_t property = properties_[index];
-    const PropertyShape shape = ShapeOf(property);
+    // The shape costs a round trip: asked only when it decides something, so that a backlog of
+    // changes from a flooding client goes as fast as the deletions can be sent.
     if (announcement)
-        discarding_[index] = shape.incremental;
-    else if (discarding_[index] && shape.empty)
+        discarding_[index] = ShapeOf(property).incremental;
+    else if (discarding_[index] && ShapeOf(property).empty)
         discarding_[index] = false;
     xcb_delete_property(connection_, window_, property);
 }

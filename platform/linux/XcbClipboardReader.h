@@ -25,6 +25,12 @@ public:
     void Ask(std::size_t maxBytes) override;
     std::optional<std::string> Text(std::chrono::milliseconds budget) override;
 
+    // What a watcher can see of the pauses between turns of a flood: whether one is under way,
+    // how many began, and how many events were taken off the connection in all.
+    bool Paused() const;
+    unsigned long Pauses() const { return pauses_; }
+    unsigned long EventsTaken() const { return eventsTaken_; }
+
 private:
     enum class Stage { Idle, Waiting, Incremental, Done, Discarding };
     static constexpr int PropertyCount = 4;
@@ -62,6 +68,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QTimer* resume_ = nullptr; // a child of notifier_
     bool broken_ = false;
+    unsigned long pauses_ = 0;
+    unsigned long eventsTaken_ = 0;
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;
     std::uint32_t utf8_ = 0;

@@ -10,6 +10,10 @@ MODE: grant      answers every request; binds what it is asked, naming the trigg
       refuse     as grant, but the user cancels the binding dialog
       bare       owns the name, but offers no GlobalShortcuts (an older portal)
       silent     takes every call and never answers
+      wrong-types  answers every request, and fires the shortcut, with values of other D-Bus types
+                 than the interface's
+      close      as grant, then closes each session once its shortcut is bound
+      exit       as grant, then leaves the bus once the shortcut is bound
 
 The test fires the shortcut with
     dbus-send --session --dest=org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \\
@@ -19,6 +23,7 @@ import json
 import sys
 
 import dbus
+import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -57,11 +62,22 @@ class Request(dbus.service.Object):
         pass
 
 
+class WrongRequest(dbus.service.Object):
+    """A Response whose results are a list of texts, not a{sv}."""
+    @dbus.service.signal(REQUEST, signature="uas")
+    def Response(self, response, results):
+        pass
+
+
 class Session(dbus.service.Object):
     def __init__(self, portal, bus, path):
         super().__init__(bus, path)
         self.portal = portal
         self.path = path
+
+    @dbus.service.signal(SESSION, signature="a{sv}")
+    def Closed(self, details):
+        pass
 
     @dbus.service.method(SESSION, in_signature="", out_signature="")
     def Close(self):
@@ -81,18 +97,25 @@ class Portal(dbus.service.Object):
         self.record_path = record_path
         self.mode = mode
         self.sessions = {}  # path -> bound shortcuts
+        self.session_objects = {}
         self.pending = []   # calls left unanswered in silent mode
 
     def record(self, call, **details):
         with open(self.record_path, "a", encoding="utf-8") as f:
             f.write(json.dumps({"call": call, **details}) + "\n")
 
-    def respond_later(self, sender, token, response, results):
-        request = Request(self.bus, f"{PATH}/request/{sender_path(sender)}/{token}")
+    def respond_later(self, sender, token, response, results, then=None):
+        path = f"{PATH}/request/{sender_path(sender)}/{token}"
+        request = (WrongRequest if self.mode == "wrong-types" else Request)(self.bus, path)
 
         def send():
-            request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+            if self.mode == "wrong-types":
+                request.Response(dbus.UInt32(response), dbus.Array(list(results), signature="s"))
+            else:
+                request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
             request.remove_from_connection()
+            if then:
+                then()
             return False
         # After the method's reply, as a real portal does.
         GLib.idle_add(send)
@@ -119,7 +142,7 @@ class Portal(dbus.service.Object):
             return
         session = f"{PATH}/session/{sender_path(sender)}/{options['session_handle_token']}"
         self.sessions[session] = []
-        Session(self, self.bus, session)
+        self.session_objects[session] = Session(self, self.bus, session)
         reply(dbus.ObjectPath(self.respond_later(sender, options["handle_token"], 0,
                                                  {"session_handle": dbus.String(session)})))
 
@@ -137,17 +160,47 @@ class Portal(dbus.service.Object):
         results = {"shortcuts": dbus.Array(
             [dbus.Struct((name, dbus.Dictionary(props, signature="sv"))) for name, props in bound],
             signature="(sa{sv})")}
-        return self.respond_later(sender, token, 0, results)
+        return self.respond_later(sender, token, 0, results, then=self.after_binding(str(session)))
+
+    def after_binding(self, session):
+        """What the misbehaving modes do once a shortcut is bound."""
+        if self.mode == "close":
+            def close():
+                self.record("Closed", session=session)
+                self.sessions.pop(session, None)
+                closing = self.session_objects.pop(session, None)
+                if closing is not None:
+                    closing.Closed(dbus.Dictionary({}, signature="sv"))
+                    closing.remove_from_connection()
+            return close
+        if self.mode == "exit":
+            def leave():
+                self.record("Exit")
+                # After the Response has left.
+                GLib.timeout_add(100, self.loop.quit)
+            return leave
+        return None
 
     @dbus.service.signal(SHORTCUTS, signature="osta{sv}")
     def Activated(self, session, shortcut_id, timestamp, options):
         pass
+
+    def WrongActivated(self, session, shortcut_id, timestamp, options):
+        """Activated with its options as text, not a{sv}."""
+        signal = dbus.lowlevel.SignalMessage(PATH, SHORTCUTS, "Activated")
+        signal.append(session, shortcut_id, timestamp, options, signature="osts")
+        self.bus.send_message(signal)
 
     @dbus.service.method(CONTROL, in_signature="s", out_signature="u")
     def Activate(self, token):
         """Fires every bound `summon`; answers how many sessions had one."""
         fired = 0
         for session, bound in list(self.sessions.items()):
+            if self.mode == "wrong-types":
+                # Every session, bound or not: the types are what is tried.
+                self.WrongActivated(dbus.ObjectPath(session), "summon", dbus.UInt64(0), dbus.String(token))
+                fired += 1
+                continue
             for name, _ in bound:
                 self.Activated(dbus.ObjectPath(session), name, dbus.UInt64(0),
                                dbus.Dictionary({"activation_token": dbus.String(token)}, signature="sv"))
@@ -168,13 +221,14 @@ def main():
     record_path, mode = sys.argv[1], sys.argv[2]
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
     if mode == "bare":
         BarePortal(bus, PATH)
     else:
-        Portal(bus, record_path, mode)
+        Portal(bus, record_path, mode).loop = loop
     name = dbus.service.BusName(PORTAL, bus, do_not_queue=True)
     print("ready", flush=True)
-    GLib.MainLoop().run()
+    loop.run()
     del name
 
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <cstdio>
 #include <future>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -229,6 +232,41 @@ TEST_F(ClipboardReaderTest, AnOwnerRewritingThePropertyInALoopDoesNotHoldTheCall
     HoldClipboard("after the loop");
     XcbClipboardReader reader;
     EXPECT_EQ(Read(reader), "after the loop");
+}
+
+// The same owner between summons, with the event loop running: each turn of the reader ends with
+// a pause in which its socket is not read at all, so the loop is free for everything else. A turn
+// of the loop that begins and ends in one pause takes nothing off the connection.
+TEST_F(ClipboardReaderTest, AFloodBetweenSummonsIsNotReadDuringThePause) {
+    Hold({QUILLET_E2E_XCLIENT, "rewriting-clipboard", "flood"});
+    XcbClipboardReader reader;
+    ASSERT_EQ(Read(reader), "flood");
+    // The bar busy elsewhere for a while: changes pile up, more than one turn can take.
+    const auto guard = std::chrono::steady_clock::now() + OwnerGuard;
+    while (reader.Pauses() == 0 && std::chrono::steady_clock::now() < guard) {
+        std::this_thread::sleep_for(1s);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(reader.Pauses(), 0u) << "the owner's rewriting never kept the reader busy for a whole turn";
+
+    // Turns of the event loop within that pause.
+    const unsigned long pause = reader.Pauses();
+    int turnsInThePause = 0;
+    while (reader.Paused() && reader.Pauses() == pause) {
+        const unsigned long taken = reader.EventsTaken();
+        QCoreApplication::processEvents();
+        if (reader.Paused() && reader.Pauses() == pause) {
+            ++turnsInThePause;
+            ASSERT_EQ(reader.EventsTaken(), taken) << "events read during the pause";
+        }
+        ::usleep(1000);
+    }
+    EXPECT_GT(turnsInThePause, 0) << "no turn of the event loop fell inside the pause";
+
+    // Its turns still clear the way: a sound owner is heard at the next summon.
+    owner_.Stop(SIGTERM);
+    HoldClipboard("after the flood");
+    EXPECT_EQ(Read(reader), "after the flood");
 }
 
 TEST(ClipboardReaderWithoutServer, LeavesItToTheToolkit) {

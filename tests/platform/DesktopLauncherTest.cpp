@@ -24,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ScopedEnv;
+using test::SilentBus;
 using test::SpinUntil;
 using test::TempFolder;
 
@@ -82,30 +83,6 @@ TEST(DesktopLauncher, NoControlCharacterReachesTheOpener) {
     EXPECT_EQ(spawned.calls[1], (QStringList{"xdg-open", "http://a%09b%1B%7F%0Bc"}));
 }
 
-// A bus address that takes connections and never says a word, as a hung session bus.
-class SilentBus {
-public:
-    explicit SilentBus(const std::filesystem::path& socket) : path_(socket) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
-        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 16) == 0;
-    }
-    ~SilentBus() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SilentBus(const SilentBus&) = delete;
-    SilentBus& operator=(const SilentBus&) = delete;
-    bool ok() const { return ok_; }
-    QString address() const { return QStringLiteral("unix:path=") + QString::fromStdString(path_.string()); }
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-    bool ok_ = false;
-};
-
 // Opening an address or a document never waits on the session bus; a reveal joins it, and each
 // reveal without a bus tries again.
 TEST(DesktopLauncher, OnlyARevealJoinsTheBus) {
@@ -129,7 +106,7 @@ TEST(DesktopLauncher, SilentBusIsTakenAsNone) {
     TempFolder folder;
     SilentBus silent(folder / "bus");
     ASSERT_TRUE(silent.ok()) << "could not listen on " << (folder / "bus") << ": " << std::strerror(errno);
-    const QString address = silent.address();
+    const QString address = QString::fromStdString(silent.address());
     const auto joinSilent = [address] { return QDBusConnection::connectToBus(address, QStringLiteral("silent")); };
     EXPECT_FALSE(DesktopLauncher::SessionBusWithin(100, joinSilent).isConnected());
 

@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -188,6 +191,18 @@ SessionBus::SessionBus() {
         ::close(fds[0]);
     }
     ::unlink(config.c_str()); // read at start-up only
+}
+
+SilentBus::SilentBus(const std::filesystem::path& socket) : path_(socket) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 16) == 0;
+}
+
+SilentBus::~SilentBus() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 } // namespace quillet::test

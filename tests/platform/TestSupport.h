@@ -90,4 +90,20 @@ private:
     std::string address_;
 };
 
+// A bus address that takes connections and never says a word, as a hung session bus.
+class SilentBus {
+public:
+    explicit SilentBus(const std::filesystem::path& socket);
+    ~SilentBus();
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+    bool ok() const { return ok_; }
+    std::string address() const { return "unix:path=" + path_.string(); }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
 } // namespace quillet::test

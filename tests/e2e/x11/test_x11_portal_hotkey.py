@@ -4,6 +4,7 @@ Linux desktops' own; Windows registers a hotkey with the system alone."""
 
 import json
 import os
+import socket
 import subprocess
 import time
 
@@ -164,3 +165,62 @@ class PortalHotkeyTest(E2ETestCase):
         self.desktop.key("Escape")
         bar.wait_hidden()
         bar.summon()
+
+    def test_a_portal_that_leaves_hands_the_hotkey_back_until_it_returns(self):
+        self.wayland_session("exit")
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        self.wait_calls("Exit")
+        # The grab is back at once, and the caption names the combination again.
+        wait_until(lambda: bar.title() == " Quillet (Win + S)", "the combination back in the caption")
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        other.activate()
+        bar.summon()
+
+        # The portal comes back: the shortcut is bound there again, and summons through it.
+        self.wayland_session("grant")
+        self.wait_calls("BindShortcuts", 2)
+        wait_until(lambda: bar.title() == " Quillet (Meta+S)", "the granted trigger in the caption")
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        self.fire("portal-token-back")
+        bar.wait_shown()
+
+    def test_a_portal_closing_its_sessions_leaves_the_x11_hotkey(self):
+        self.wayland_session("close")
+        bar = self.start_bar()
+        # Bound and closed twice: one new binding after the first closing, none after the second.
+        self.wait_calls("Closed", 2)
+        wait_until(lambda: bar.title() == " Quillet (Win + S)", "the combination back in the caption")
+        other = self.desktop.open_window()
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        other.activate()
+        bar.summon()
+        self.assertEqual(2, len(self.calls("CreateSession")))
+
+    def test_a_portal_sending_other_types_is_not_read(self):
+        self.wayland_session("wrong-types")
+        bar = self.assert_the_grab_serves("portal sending other types")
+        self.wait_calls("CreateSession")
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        # Its Activated, too, is of other types (the session may be given up on by then: no matter).
+        self.desktop.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.portal.Desktop",
+                          "/org/freedesktop/portal/desktop", "org.quillet.test.PortalControl.Activate",
+                          "string:portal-token-wrong"])
+        self.desktop.sync(bar.wid)
+        self.assertFalse(bar.shown())
+        bar.summon()
+
+    def test_a_session_bus_that_never_answers_delays_nothing(self):
+        self.wayland_session(None)
+        # Takes connections and never says a word.
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(silent.close)
+        path = self.desktop.path("runtime", "silent-bus")
+        silent.bind(path)
+        silent.listen(16)
+        self.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
+        self.assert_the_grab_serves("session bus that never answers")
