@@ -108,9 +108,9 @@ bool SessionBusSilent(const std::string& address, std::chrono::milliseconds boun
         const std::string entry = address.substr(start, end - start);
         start = end + 1;
         if (entry.empty()) continue;
-        const auto unix = UnixAddress(entry);
-        if (!unix) return false; // another transport: libdbus's to try
-        switch (Ask(unix->first, unix->second, until)) {
+        const auto socketAddress = UnixAddress(entry);
+        if (!socketAddress) return false; // another transport: libdbus's to try
+        switch (Ask(socketAddress->first, socketAddress->second, until)) {
         case Answer::Answered:
             return false;
         case Answer::Silent:
