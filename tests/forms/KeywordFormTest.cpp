@@ -98,8 +98,11 @@ TEST(BarKeywords, EnterSearchesTheKeywordsEngineOnceAndTheChosenEngineStays)
     rig.Enter();
     EXPECT_EQ(rig.log, EventLog{"open " + ReplaceText("*", "cats", BuiltInTemplate(engine::MSN))});
 
-    // Up brings the keyword search back, and with it the keyword's engine.
+    // The arrows bring the keyword search back, and with it the keyword's engine.
     rig.window.Show();
+    rig.Key(vk::Down, 0);
+    EXPECT_EQ(rig.edtSearch.text, "cats");
+    EXPECT_EQ(rig.btnEngine.image, engine::MSN);
     rig.Key(vk::Down, 0);
     EXPECT_EQ(rig.edtSearch.text, "w tokyo");
     EXPECT_EQ(rig.btnEngine.image, engine::WikiPedia);
