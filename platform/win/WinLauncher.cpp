@@ -9,7 +9,6 @@
 #include "core/BrowserFamily.h"
 #include "core/OpenRule.h"
 #include "platform/Desktop.h"
-#include "platform/win/RegistryKey.h"
 #include "platform/win/Utf16.h"
 
 namespace quillet {
