@@ -75,15 +75,23 @@ std::string QuotedArgument(std::string_view argument) {
 
 // A string value (expandable ones expanded); nothing when absent or of another type.
 std::optional<std::wstring> StringValue(HKEY root, const std::wstring& key, const wchar_t* name) {
+    // RegGetValue refuses to expand by itself when both string types are asked for.
+    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+    DWORD type = 0;
     DWORD size = 0;
-    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
-    if (RegGetValueW(root, key.c_str(), name, flags, nullptr, nullptr, &size) != ERROR_SUCCESS || size == 0)
+    if (RegGetValueW(root, key.c_str(), name, flags, &type, nullptr, &size) != ERROR_SUCCESS || size == 0)
         return std::nullopt;
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1);
     size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    if (RegGetValueW(root, key.c_str(), name, flags, nullptr, buffer.data(), &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, key.c_str(), name, flags, &type, buffer.data(), &size) != ERROR_SUCCESS)
         return std::nullopt;
-    return std::wstring(buffer.data());
+    std::wstring value(buffer.data());
+    if (type != REG_EXPAND_SZ) return value;
+    const DWORD needed = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
+    if (needed == 0) return std::nullopt;
+    std::vector<wchar_t> expanded(needed);
+    if (ExpandEnvironmentStringsW(value.c_str(), expanded.data(), needed) == 0) return std::nullopt;
+    return std::wstring(expanded.data());
 }
 
 } // namespace
