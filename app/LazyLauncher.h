@@ -16,6 +16,7 @@ public:
     explicit LazyLauncher(Factory factory) : factory_(std::move(factory)) {}
 
     void OpenTarget(const std::string& target) override { Real().OpenTarget(target); }
+    void OpenPrivateTarget(const std::string& target) override { Real().OpenPrivateTarget(target); }
     void RevealFile(const std::string& path) override { Real().RevealFile(path); }
     void OpenDocument(const std::string& path, ShowMode mode) override { Real().OpenDocument(path, mode); }
     void OpenPage(const std::string& address) override { Real().OpenPage(address); }

@@ -3,11 +3,14 @@
 #include "core/DesktopSearch.h"
 #include "core/FileProbe.h"
 #include "core/History.h"
+#include "core/KeywordEngines.h"
 #include "core/Launcher.h"
 #include "core/ReplaceText.h"
 #include "core/Settings.h"
 #include "core/UrlEncoding.h"
 #include "core/UsageStats.h"
+
+#include <optional>
 
 namespace quillet {
 
@@ -25,10 +28,17 @@ QueryTarget DirectAddress(const std::string& text) {
 
 QueryTarget BuildQueryTarget(const QueryInput& input, const RegistryReader& registry) {
     EngineIndex engine = input.engine;
+    const std::string* query = &input.text;
+    const std::string* customTemplate = &input.customTemplate;
     QueryTarget direct;
+    std::optional<KeywordTable::Match> keyword;
     if (input.shiftHeld) {
         engine = engine::DirectAddress;
         direct = DirectAddress(input.text);
+    } else if (input.keywords && (keyword = input.keywords->MatchText(input.text))) {
+        engine = keyword->engine->engine;
+        query = &keyword->query;
+        customTemplate = &keyword->engine->customTemplate;
     }
 
     switch (engine) {
@@ -40,11 +50,11 @@ QueryTarget BuildQueryTarget(const QueryInput& input, const RegistryReader& regi
     case engine::Mamma:
     case engine::WikiPedia:
     case engine::Dictionary:
-        return ReplaceText(Placeholder, PercentEncodeQuery(input.text), BuiltInTemplate(engine));
+        return ReplaceText(Placeholder, PercentEncodeQuery(*query), BuiltInTemplate(engine));
     case engine::Custom:
-        return ReplaceText(Placeholder, PercentEncodeQuery(input.text), input.customTemplate);
+        return ReplaceText(Placeholder, PercentEncodeQuery(*query), *customTemplate);
     case engine::DesktopSearch:
-        return DesktopSearchUrl(registry) + PercentEncodeQuery(input.text);
+        return DesktopSearchUrl(registry) + PercentEncodeQuery(*query);
     case engine::DirectAddress:
         return direct; // empty unless Shift was held
     default:
@@ -63,7 +73,10 @@ DispatchResult DispatchQuery(const QueryInput& input, Settings& settings, Histor
     // May throw before anything has been opened, counted or recorded.
     QueryTarget target = BuildQueryTarget(input, services.registry);
 
-    services.launcher.OpenTarget(target);
+    if (input.privateWindow)
+        services.launcher.OpenPrivateTarget(target);
+    else
+        services.launcher.OpenTarget(target);
     CountSearch(settings);
     if (settings.KeepHistory) history.RecordSearch(input.text);
     return {DispatchOutcome::Searched, std::move(target), true};

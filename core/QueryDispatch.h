@@ -8,6 +8,7 @@ namespace quillet {
 
 class FileProbe;
 class History;
+class KeywordTable;
 class Launcher;
 class RegistryReader;
 struct Settings;
@@ -19,6 +20,9 @@ struct QueryInput {
     EngineIndex engine = engine::Google;
     bool shiftHeld = false;
     std::string customTemplate;  // the selected custom engine's template (engine 6)
+    // "keyword query" searches the query with the keyword's engine instead (Shift aside).
+    const KeywordTable* keywords = nullptr;
+    bool privateWindow = false;  // Ctrl+Enter
 };
 
 // The outside world dispatch needs.
@@ -41,11 +45,13 @@ struct DispatchResult {
 
 // The target for a text: the Shift rules (direct address, not encoded), else the engine's
 // template with the percent-encoded query in place of every "*", the desktop search prefix
-// followed by the encoded query, or the empty text for an unknown engine.
+// followed by the encoded query, or the empty text for an unknown engine. A text beginning with a
+// keyword of `input.keywords` is searched (the rest after its space) with the keyword's engine.
 // Throws AppError when the desktop search URL has a non-string type.
 QueryTarget BuildQueryTarget(const QueryInput& input, const RegistryReader& registry);
 
-// The whole Enter: reveal an existing file (counting nothing), or open the target, CountSearch,
+// The whole Enter: reveal an existing file (counting nothing), or open the target (in a private
+// window for Ctrl+Enter), CountSearch,
 // RecordSearch when KeepHistory, and ask for the bar to hide.
 // Throws AppError (desktop search URL of the wrong type): then nothing is opened, counted or recorded.
 DispatchResult DispatchQuery(const QueryInput& input, Settings& settings, History& history,

@@ -17,6 +17,7 @@
 #include "forms/unAbout.h"
 #include "forms/unOptions.h"
 #include "platform/SysHotKey.h"
+#include "settings/EnginesFile.h"
 #include "settings/SettingsStore.h"
 
 namespace quillet {
@@ -24,6 +25,8 @@ namespace quillet {
 namespace {
 constexpr int TickerFirstInterval = 3000;
 constexpr int TickerLastInterval = 5000;
+// Ctrl+Enter types a line feed.
+constexpr int CharLineFeed = 10;
 
 std::string AppFile(const std::string& appDir, const char* name)
 {
@@ -234,7 +237,15 @@ void TfrmMain::edtSearchKeyPress(int& key, ShiftState shift)
     if (key == CharEnter) {
         key = 0;
         DispatchQuery(shift);
+    } else if (key == CharLineFeed && shift.ctrl) {
+        key = 0;
+        DispatchQuery(shift);
     }
+}
+
+void TfrmMain::edtSearchChange()
+{
+    ShowButtonEngine();
 }
 
 void TfrmMain::edtSearchKeyUp(int& key, ShiftState)
@@ -266,9 +277,11 @@ void TfrmMain::DispatchQuery(ShiftState shift)
 {
     QueryInput input;
     input.text = c_.edtSearch.Text();
-    input.engine = c_.btnEngine.ImageIndex();
+    input.engine = chosenEngine_;
     input.shiftHeld = shift.shift;
     input.customTemplate = customTemplate_;
+    input.keywords = &keywords_;
+    input.privateWindow = shift.ctrl;
     try {
         const DispatchResult result =
             quillet::DispatchQuery(input, Settings_, HistoryList_,
@@ -389,39 +402,37 @@ void TfrmMain::syshotHotKey(SysHotKey*, int)
 
 void TfrmMain::ShowEngine(EngineIndex index, const std::string& hint)
 {
-    c_.btnEngine.SetImageIndex(index);
-    c_.btnEngine.SetHint(hint);
+    chosenEngine_ = index;
+    chosenHint_ = hint;
+    ShowButtonEngine();
 }
 
-EngineIndex TfrmMain::engineIndex() const
+void TfrmMain::ShowButtonEngine()
 {
-    return c_.btnEngine.ImageIndex();
-}
-
-std::string TfrmMain::engineHint() const
-{
-    return c_.btnEngine.Hint();
+    const std::optional<KeywordTable::Match> keyword = keywords_.MatchText(c_.edtSearch.Text());
+    const EngineIndex index = keyword ? keyword->engine->engine : chosenEngine_;
+    const std::string& hint = keyword ? keyword->engine->hint : chosenHint_;
+    // Only what differs: a repaint and a tooltip reset at every keystroke would flicker.
+    if (c_.btnEngine.ImageIndex() != index)
+        c_.btnEngine.SetImageIndex(index);
+    if (c_.btnEngine.Hint() != hint)
+        c_.btnEngine.SetHint(hint);
 }
 
 void TfrmMain::LoadCustomEngines()
 {
-    std::vector<std::string> keys;
-    std::optional<ProfileFile> engines;
-    try {
-        engines.emplace(PathFromUtf8(AppFile(services_.appDir, EnginesFileName)));
-        keys = engines->ReadSectionKeys(CustomEnginesSection);
-    } catch (const std::exception&) {
-        // An unreadable list reads like a missing one: no custom engines.
-        return;
-    }
-    for (std::size_t n = 0; n < keys.size(); ++n) {
+    // An unreadable file reads like a missing one: no custom engines, no keywords.
+    const EnginesFile list = ReadEnginesFile(PathFromUtf8(AppFile(services_.appDir, EnginesFileName)));
+    for (std::size_t n = 0; n < list.engines.size(); ++n) {
         MenuItemFields fields;
-        fields.name = keys[n] + std::to_string(n);
-        fields.caption = keys[n];
-        fields.hint = engines->ReadString(CustomEnginesSection, keys[n], "");
+        fields.name = list.engines[n].name + std::to_string(n);
+        fields.caption = list.engines[n].name;
+        fields.hint = list.engines[n].urlTemplate;
         fields.imageIndex = engine::Custom;
         c_.popMenu.InsertBefore(N1, fields);
     }
+    keywords_ = KeywordTable(list.keywords, list.engines, desktopSearchInstalled_);
+    ShowButtonEngine();
 }
 
 void TfrmMain::popMenuPopup()
@@ -450,14 +461,13 @@ void TfrmMain::MenuItemClick(PopupMenu::Item item)
 void TfrmMain::MSN1Click(PopupMenu::Item item)
 {
     const EngineIndex index = c_.popMenu.ImageIndex(item);
-    ShowEngine(index, EngineName(index) + std::string(HintSuffix));
+    ShowEngine(index, BuiltInHint(index));
 }
 
 void TfrmMain::dumCustomClick(PopupMenu::Item item)
 {
     customTemplate_ = c_.popMenu.Hint(item);
-    ShowEngine(c_.popMenu.ImageIndex(item),
-               ReplaceText("&", "", c_.popMenu.Caption(item) + std::string(HintSuffix)));
+    ShowEngine(c_.popMenu.ImageIndex(item), CustomHint(c_.popMenu.Caption(item)));
 }
 
 void TfrmMain::Help1Click()

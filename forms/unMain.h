@@ -8,6 +8,7 @@
 
 #include "core/EngineCatalog.h"
 #include "core/History.h"
+#include "core/KeywordEngines.h"
 #include "core/Settings.h"
 #include "forms/BarServices.h"
 #include "forms/Controls.h"
@@ -59,6 +60,9 @@ public:
     void FormKeyUp(int& key, ShiftState shift);
     void edtSearchKeyPress(int& key, ShiftState shift);
     void edtSearchKeyUp(int& key, ShiftState shift);
+    // The box's text changed (typed, pasted, recalled or set): while it begins with a keyword and
+    // its query, the button shows the keyword's engine, else the chosen one.
+    void edtSearchChange();
     void edtSearchClick();
     // The engine button's click; the face then drops its menu down.
     void btnEngineClick();
@@ -89,9 +93,10 @@ public:
     // Welcome ticker: one step.
     void Timer1Timer();
 
-    // State.
-    EngineIndex engineIndex() const;
-    std::string engineHint() const;
+    // State. The engine chosen in the menu, whatever a keyword shows on the button for a while.
+    EngineIndex engineIndex() const { return chosenEngine_; }
+    std::string engineHint() const { return chosenHint_; }
+    const KeywordTable& keywords() const { return keywords_; }
     const std::string& customTemplate() const { return customTemplate_; }
     bool exitRequested() const { return ExitRequested_; }
     bool desktopSearchInstalled() const { return desktopSearchInstalled_; }
@@ -107,7 +112,10 @@ public:
 private:
     void StopTicker();
     void DispatchQuery(ShiftState shift);
+    // Chooses the engine for the next searches.
     void ShowEngine(EngineIndex index, const std::string& hint);
+    // The button shows the keyword's engine that the text begins with, else the chosen one.
+    void ShowButtonEngine();
     std::string BarCaption() const;
     // The warning after Options when the system refuses the combination.
     void WarnHotkeyTaken();
@@ -124,6 +132,9 @@ private:
     History HistoryList_;
     std::optional<ProfileFile> settingsFile_;
     std::string customTemplate_;
+    EngineIndex chosenEngine_ = engine::Google;
+    std::string chosenHint_;
+    KeywordTable keywords_;
     bool ExitRequested_ = false;
     bool desktopSearchInstalled_ = false;
     bool historyLoaded_ = true;

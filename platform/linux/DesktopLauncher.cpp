@@ -73,10 +73,11 @@ bool DesktopLauncher::SpawnDetached(const QString& program, const QStringList& a
     return QProcess::startDetached(program, arguments);
 }
 
-DesktopLauncher::DesktopLauncher(QDBusConnection bus, Spawn spawn) : bus_(std::move(bus)), spawn_(std::move(spawn)) {}
+DesktopLauncher::DesktopLauncher(QDBusConnection bus, Spawn spawn, PrivateBrowser privateBrowser)
+    : bus_(std::move(bus)), spawn_(std::move(spawn)), privateBrowser_(std::move(privateBrowser)) {}
 
-DesktopLauncher::DesktopLauncher(BusFactory bus, Spawn spawn)
-    : busFactory_(std::move(bus)), bus_(QString()), spawn_(std::move(spawn)) {}
+DesktopLauncher::DesktopLauncher(BusFactory bus, Spawn spawn, PrivateBrowser privateBrowser)
+    : busFactory_(std::move(bus)), bus_(QString()), spawn_(std::move(spawn)), privateBrowser_(std::move(privateBrowser)) {}
 
 // A bus that did not answer in time (or went away) is asked again at the next reveal: one slow
 // moment must not cost the file manager for the rest of the run.
@@ -112,6 +113,18 @@ QDBusConnection DesktopLauncher::SessionBusWithin(int timeoutMs, const BusFactor
 
 void DesktopLauncher::OpenTarget(const std::string& target) {
     if (const auto address = AddressToOpen(target)) spawn_(UrlOpener, {QString::fromUtf8(*address)});
+}
+
+void DesktopLauncher::OpenPrivateTarget(const std::string& target) {
+    const auto address = AddressToOpen(target);
+    if (!address) return;
+    if (const std::optional<PrivateWindowCommand> browser = privateBrowser_ ? privateBrowser_() : std::nullopt) {
+        QStringList arguments;
+        for (const std::string& argument : browser->arguments) arguments << QString::fromUtf8(argument);
+        arguments << QString::fromUtf8(*address);
+        if (spawn_(QString::fromUtf8(browser->program), arguments)) return;
+    }
+    spawn_(UrlOpener, {QString::fromUtf8(*address)});
 }
 
 void DesktopLauncher::OpenPage(const std::string& address) {

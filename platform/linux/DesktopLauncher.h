@@ -3,6 +3,7 @@
 // manager's FileManager1 service on the session bus to show a file. Never a shell; addresses pass
 // AddressToOpen first.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include "core/Launcher.h"
+#include "platform/linux/DefaultBrowser.h"
 
 namespace quillet {
 
@@ -36,12 +38,21 @@ public:
     static QDBusConnection SessionBusWithin(int timeoutMs = BusConnectTimeoutMs,
                                             const BusFactory& join = QDBusConnection::sessionBus);
 
-    explicit DesktopLauncher(QDBusConnection bus, Spawn spawn = SpawnDetached);
+    // How a private window of the default browser is started; asked at each private search, so
+    // a browser changed meanwhile is the one used.
+    using PrivateBrowser = std::function<std::optional<PrivateWindowCommand>()>;
+
+    explicit DesktopLauncher(QDBusConnection bus, Spawn spawn = SpawnDetached,
+                             PrivateBrowser privateBrowser = DefaultPrivateWindowCommand);
     // The bus is joined on the first reveal, and again at a reveal when it is not connected:
     // opening an address never needs it.
-    explicit DesktopLauncher(BusFactory bus, Spawn spawn = SpawnDetached);
+    explicit DesktopLauncher(BusFactory bus, Spawn spawn = SpawnDetached,
+                             PrivateBrowser privateBrowser = DefaultPrivateWindowCommand);
 
     void OpenTarget(const std::string& target) override;
+    // The browser's own program with its switch and the address; the URL opener when the
+    // browser's family is not known or its program cannot be started.
+    void OpenPrivateTarget(const std::string& target) override;
     // A relative path is taken from the current folder; its folder part is resolved as the kernel
     // resolves it (links, then ".."), so the file manager shows the file that was found. Without a
     // file manager the folder is opened as a file:// address.
@@ -57,6 +68,7 @@ private:
     BusFactory busFactory_;
     QDBusConnection bus_;
     Spawn spawn_;
+    PrivateBrowser privateBrowser_;
 };
 
 } // namespace quillet

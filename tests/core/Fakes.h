@@ -66,10 +66,12 @@ private:
 class RecordingLauncher final : public Launcher {
 public:
     void OpenTarget(const std::string& target) override { opened.push_back(target); }
+    void OpenPrivateTarget(const std::string& target) override { openedPrivately.push_back(target); }
     void RevealFile(const std::string& path) override { revealed.push_back(path); }
     void OpenDocument(const std::string& path, ShowMode) override { documents.push_back(path); }
     void OpenPage(const std::string& address) override { pages.push_back(address); }
     std::vector<std::string> opened;
+    std::vector<std::string> openedPrivately;
     std::vector<std::string> revealed;
     std::vector<std::string> documents;
     std::vector<std::string> pages;

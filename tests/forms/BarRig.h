@@ -66,6 +66,10 @@ struct BarRig {
         bar = std::make_unique<TfrmMain>(
             BarControls{window, edtSearch, btnEngine, popMenu, Timer1, boxes, clipboard, dialogs}, std::move(services));
         window.form = bar.get();
+        edtSearch.onChange = [this] {
+            if (bar)
+                bar->edtSearchChange();
+        };
         return *bar;
     }
 

@@ -60,12 +60,15 @@ public:
     std::string text;
     bool selected = false; // the whole text
     bool focused = false;
+    // The face's report of a changed text (TfrmMain::edtSearchChange), for typing and SetText alike.
+    std::function<void()> onChange;
 
     std::string Text() const override { return text; }
     void SetText(const std::string& value) override
     {
         text = value;
         selected = false;
+        Changed();
     }
     void SelectAll() override { selected = true; }
     void SetFocus() override { focused = true; }
@@ -77,6 +80,12 @@ public:
             text.clear();
         selected = false;
         text += c;
+        Changed();
+    }
+    void Changed() const
+    {
+        if (onChange)
+            onChange();
     }
 };
 

@@ -31,6 +31,7 @@ class RecordingLauncher final : public Launcher {
 public:
     explicit RecordingLauncher(EventLog& log) : log_(log) {}
     void OpenTarget(const std::string& target) override { log_.push_back("open " + target); }
+    void OpenPrivateTarget(const std::string& target) override { log_.push_back("open private " + target); }
     void RevealFile(const std::string& path) override { log_.push_back("reveal " + path); }
     void OpenDocument(const std::string& path, ShowMode mode) override
     {

@@ -40,6 +40,7 @@ private slots:
     void f1ReleaseDropsTheMenuBelowTheButton();
     void typingReachesTheBoxAndEnterDoesNot();
     void upDownReachTheHistory();
+    void keywordsFollowTheTextAndCtrlEnterIsPrivate();
     void mouseClicks();
     void summonTakesTheClipboardAndTheFocus_data();
     void summonTakesTheClipboardAndTheFocus();
@@ -220,6 +221,30 @@ void BarWindowTest::upDownReachTheHistory()
     QVERIFY(FullySelected(rig.window.edtSearch));
     QTest::keyClick(rig.window.edtSearch, Qt::Key_Up);
     QCOMPARE(rig.window.edtSearch->text(), QStringLiteral("newest"));
+}
+
+void BarWindowTest::keywordsFollowTheTextAndCtrlEnterIsPrivate()
+{
+    QtBarRig rig;
+    {
+        std::FILE* file = std::fopen((rig.appDir + "engines.ini").c_str(), "wb");
+        QVERIFY2(file != nullptr, "could not write engines.ini for the test");
+        std::fputs("[Keywords]\nw=WikiPedia\n", file);
+        std::fclose(file);
+    }
+    rig.Create();
+    rig.window.show();
+    QTest::keyClicks(rig.window.edtSearch, QStringLiteral("w tokyo"));
+    QCOMPARE(rig.window.btnEngine->ImageIndex(), engine::WikiPedia);
+    // Set as well as typed: the clipboard's text on a summon, a recalled search.
+    rig.window.edtSearch->setText(QStringLiteral("cats"));
+    QCOMPARE(rig.window.btnEngine->ImageIndex(), engine::Google);
+    rig.log.clear();
+
+    QTest::keyClick(rig.window.edtSearch, Qt::Key_Return, Qt::ControlModifier);
+
+    QCOMPARE(rig.log, EventLog{"open private https://www.google.com/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q=cats&btnG=Google+Search"});
+    QCOMPARE(rig.window.edtSearch->text(), QStringLiteral("cats"));
 }
 
 void BarWindowTest::mouseClicks()

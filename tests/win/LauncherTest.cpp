@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -277,6 +278,129 @@ INSTANTIATE_TEST_SUITE_P(
         TargetRow{"RelativePath", ".\\www\\run.bat", nullptr},
         TargetRow{"OnlyBlanks", " \t ", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Private windows --------------------------------------------------------------------------
+
+// The user's https choice, put back as it was when the test ends.
+class SavedUserChoice {
+public:
+    static constexpr const char* Key =
+        "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+    SavedUserChoice() {
+        char buffer[1024];
+        DWORD size = sizeof buffer;
+        existed_ = RegGetValueA(HKEY_CURRENT_USER, Key, "ProgId", RRF_RT_REG_SZ, nullptr, buffer, &size) == ERROR_SUCCESS;
+        if (existed_) value_.assign(buffer);
+    }
+    ~SavedUserChoice() {
+        if (existed_) Set(value_);
+        else RegDeleteKeyValueA(HKEY_CURRENT_USER, Key, "ProgId");
+    }
+    SavedUserChoice(const SavedUserChoice&) = delete;
+    SavedUserChoice& operator=(const SavedUserChoice&) = delete;
+    static bool Set(const std::string& progId) {
+        return RegSetKeyValueA(HKEY_CURRENT_USER, Key, "ProgId", REG_SZ, progId.c_str(),
+                               static_cast<DWORD>(progId.size() + 1)) == ERROR_SUCCESS;
+    }
+
+private:
+    bool existed_ = false;
+    std::string value_;
+};
+
+struct BrowserRow {
+    const char* exeName;  // the recorder's copy, named as the browser's program is
+    const char* progId;
+    const char* privateSwitch; // null: an ordinary search
+};
+
+class WinPrivateWindow : public WinShell, public ::testing::WithParamInterface<BrowserRow> {
+protected:
+    void TearDown() override {
+        RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Classes\\") + GetParam().progId).c_str());
+        if (!userClassesMerged_) RegDeleteTreeA(HKEY_CLASSES_ROOT, GetParam().progId);
+        WinShell::TearDown();
+    }
+    SavedUserChoice choice_;
+};
+
+// The recorder registered as the default browser: its program id, whose open command starts a
+// copy of it named as that browser's program, with the arguments browsers register.
+TEST_P(WinPrivateWindow, StartsTheDefaultBrowserWithItsSwitchOrSearchesAsUsual) {
+    const BrowserRow& row = GetParam();
+    const std::string folder = scratch_.path() + "Browser Folder";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string program = folder + "\\" + row.exeName;
+    ASSERT_TRUE(CopyFileA(HelperPath("quillet_win_recorder.exe").c_str(), program.c_str(), TRUE));
+    SetClass(std::string(row.progId) + "\\shell\\open\\command", "\"" + program + "\" -osint -url \"%1\"");
+    ASSERT_TRUE(SavedUserChoice::Set(row.progId)) << "the user's https choice could not be set";
+    RecordWebAddresses(); // the ordinary search's browser
+
+    const std::optional<DefaultBrowser> found = DefaultHttpsBrowser();
+    ASSERT_TRUE(found) << "the default browser was not found";
+    EXPECT_EQ(found->progId, row.progId);
+    EXPECT_EQ(found->executable, program);
+
+    // A quote and a trailing backslash reach a browser started directly as one argument, as given.
+    const std::string target =
+        row.privateSwitch ? "http://search.example/q?q=\"a b\"\\" : "http://search.example/q?q=plain";
+    WinLauncher().OpenPrivateTarget(target);
+
+    const Started started = WaitForStart();
+    EXPECT_EQ(started.show, SW_SHOWMAXIMIZED);
+    if (row.privateSwitch) {
+        EXPECT_EQ(started.args, (std::vector<std::string>{row.privateSwitch, target}));
+    } else {
+        EXPECT_EQ(started.args, (std::vector<std::string>{target}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win, WinPrivateWindow,
+    ::testing::Values(BrowserRow{"firefox.exe", "QuilletTest.FirefoxURL", "--private-window"},
+                      BrowserRow{"chrome.exe", "QuilletTest.ChromeHTML", "--incognito"},
+                      BrowserRow{"msedge.exe", "QuilletTest.MSEdgeHTM", "--inprivate"},
+                      BrowserRow{"launcher.exe", "QuilletTest.OperaStable", "--private"},
+                      BrowserRow{"surfer.exe", "QuilletTest.Surfer", nullptr}),
+    [](const auto& info) {
+        std::string name = info.param.exeName;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(WinPrivateWindowRule, HostileAddressesStartNothing) {
+    int lookups = 0;
+    std::vector<std::string> shell;
+    WinLauncher launcher(
+        "C:\\Windows", [&shell](const std::string& file, int) { shell.push_back(file); },
+        [&lookups]() -> std::optional<DefaultBrowser> {
+            ++lookups;
+            return std::nullopt;
+        });
+    for (const char* target : {"C:\\Windows\\System32\\calc.exe", "file:///C:/x.exe", "\\\\host\\share", "ms-settings:x",
+                               " "})
+        launcher.OpenPrivateTarget(target);
+    EXPECT_EQ(lookups, 0);
+    EXPECT_TRUE(shell.empty());
+    launcher.OpenPrivateTarget("www.example.org");
+    EXPECT_EQ(shell, (std::vector<std::string>{"http://www.example.org"}));
+}
+
+TEST(WinPrivateWindowRule, CommandsAndTheirExecutables) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"\"C:\\Program Files\\Mozilla Firefox\\firefox.exe\" -osint -url \"%1\"",
+         "C:\\Program Files\\Mozilla Firefox\\firefox.exe"},
+        {"C:\\Program Files\\Opera\\launcher.exe -noautoupdate -- \"%1\"", "C:\\Program Files\\Opera\\launcher.exe"},
+        {"C:\\Tools\\BROWSER.EXE", "C:\\Tools\\BROWSER.EXE"},
+        {"browser %1", "browser"},
+        {"  \"C:\\a b\\c.exe\"", "C:\\a b\\c.exe"},
+        {"\"unclosed", ""},
+        {"", ""},
+    };
+    for (const auto& [command, executable] : rows) EXPECT_EQ(CommandExecutable(command), executable) << command;
+
+    EXPECT_EQ(PrivateWindowCommandLine("C:\\P F\\b.exe", "--incognito", "https://a.example/?q=\"x\"\\"),
+              "\"C:\\P F\\b.exe\" --incognito \"https://a.example/?q=\\\"x\\\"\\\\\"");
+}
 
 // Each way of opening, with the window state the shell is asked for.
 TEST(WinLauncherShow, EachCallAsksTheShellForItsWindowState) {

@@ -32,6 +32,9 @@ struct Recorder final : BarEvents {
     }
     void edtSearchKeyUp(int& key, ShiftState) override { calls.push_back("edtSearchKeyUp " + std::to_string(key)); }
     void edtSearchClick() override { calls.push_back("edtSearchClick"); }
+    // Counted apart: every typed character changes the text.
+    void edtSearchChange() override { ++changes; }
+    int changes = 0;
     void btnEngineClick() override { calls.push_back("btnEngineClick"); }
     void popMenuPopup() override { calls.push_back("popMenuPopup"); }
     void MenuItemClick(PopupMenu::Item item) override { calls.push_back("MenuItemClick " + std::to_string(item)); }
@@ -193,6 +196,17 @@ TEST_F(BarFixture, TypedKeysReachTheFormThenTheBox) {
     EXPECT_EQ(events.calls, (std::vector<std::string>{"FormKeyDown 36", "FormKeyPress 113", "edtSearchKeyPress 113",
                                                       "FormKeyUp 36", "edtSearchKeyUp 36"}));
     EXPECT_EQ(bar.edtSearch().Text(), "q");
+}
+
+TEST_F(BarFixture, EveryChangeOfTheTextIsReported) {
+    bar.ShowCentred();
+    HWND box = bar.edtSearch().window();
+    const int before = events.changes;
+    bar.edtSearch().SetText("w tokyo");
+    EXPECT_EQ(events.changes, before + 1) << "a text set by the form";
+    PostMessageA(box, WM_CHAR, 'q', 0x00100001);
+    Drain();
+    EXPECT_EQ(events.changes, before + 2) << "a typed character";
 }
 
 TEST_F(BarFixture, ConsumedCharactersNeverReachTheBox) {

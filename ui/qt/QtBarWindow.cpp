@@ -64,6 +64,11 @@ QtBarWindow::QtBarWindow(ClipboardReader& clipboardReader, QWidget* parent)
         if (form_ != nullptr)
             form_->Timer1Timer();
     });
+    // Typed, pasted or set alike.
+    connect(edtSearch, &QLineEdit::textChanged, this, [this] {
+        if (form_ != nullptr)
+            form_->edtSearchChange();
+    });
     popMenu->onClick = [this](PopupMenu::Item item) {
         if (form_ != nullptr)
             form_->MenuItemClick(item);

@@ -15,6 +15,7 @@ public:
     void edtSearchKeyPress(int& key, ShiftState shift) override { form_.edtSearchKeyPress(key, shift); }
     void edtSearchKeyUp(int& key, ShiftState shift) override { form_.edtSearchKeyUp(key, shift); }
     void edtSearchClick() override { form_.edtSearchClick(); }
+    void edtSearchChange() override { form_.edtSearchChange(); }
     void btnEngineClick() override { form_.btnEngineClick(); }
     void popMenuPopup() override { form_.popMenuPopup(); }
     void MenuItemClick(PopupMenu::Item item) override { form_.MenuItemClick(item); }

@@ -197,6 +197,9 @@ LRESULT WinBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             const auto item = static_cast<PopupMenu::Item>(LOWORD(wParam));
             if (popMenu_->Contains(item)) events_->MenuItemClick(item);
         }
+        // The box's text changed, by typing or by SetText alike.
+        if (HIWORD(wParam) == EN_CHANGE && events_ && edtSearch_ && reinterpret_cast<HWND>(lParam) == edtSearch_->window())
+            events_->edtSearchChange();
         return 0;
     case WM_ACTIVATE:
         // The box has the focus whenever the bar is active.

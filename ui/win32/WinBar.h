@@ -24,6 +24,7 @@ namespace quillet {
 class BarEvents : public BarKeyHandlers {
 public:
     virtual void edtSearchClick() = 0;
+    virtual void edtSearchChange() = 0;
     virtual void btnEngineClick() = 0;
     virtual void popMenuPopup() = 0;
     virtual void MenuItemClick(PopupMenu::Item item) = 0;

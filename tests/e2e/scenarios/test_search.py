@@ -57,6 +57,18 @@ GROUPS = [
         ],
     },
     {
+        # A keyword picks the engine of one search; the next one goes to the button's engine.
+        "name": "keywords from engines.ini",
+        "files": {"engines.ini": ENGINES_INI + "[Keywords]\r\nw=WikiPedia\r\n!m=MyEngine\r\n"},
+        "rows": [
+            ("keyword of a built-in engine", "typed", "w tokyo", False,
+             "https://en.wikipedia.org/wiki/Special:Search?search=tokyo"),
+            ("keyword of a custom engine", "typed", "!M x & y", False,
+             "https://find.example.org/q?s=x%20%26%20y&lang=en"),
+            ("the chosen engine after a keyword", "typed", "w", False, google("w")),
+        ],
+    },
+    {
         # The desktop search item follows Google when its registry key exists.
         "name": "desktop search from the registry, chosen in the menu",
         "registry": (DESKTOP_SEARCH_KEY, "search_url", DESKTOP_SEARCH_PREFIX),
