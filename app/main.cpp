@@ -19,6 +19,7 @@
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/SysHotKey.h"
+#include "platform/UserFolders.h"
 #include "platform/WindowActivation.h"
 #include "platform/linux/QtPlatformChoice.h"
 #include "platform/linux/SessionBusProbe.h"
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
                          files,
                          hotkey,
                          LocaleShortDateFormat(),
-                         ExecutableDir(),
+                         LocateUserFiles(),
                          ExecutablePath(),
                          [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
 

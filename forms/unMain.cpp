@@ -28,11 +28,6 @@ constexpr int TickerLastInterval = 5000;
 // Ctrl+Enter types a line feed.
 constexpr int CharLineFeed = 10;
 
-std::string AppFile(const std::string& appDir, const char* name)
-{
-    return appDir + name;
-}
-
 MenuItemFields EngineItem(const char* name, const char* caption, int imageIndex)
 {
     return MenuItemFields{name, caption, "", imageIndex, true};
@@ -47,7 +42,7 @@ MenuItemFields CommandItem(const char* name, const char* caption)
 TfrmMain::TfrmMain(BarControls controls, BarServices services)
     : c_(controls),
       services_(std::move(services)),
-      HistoryList_(PathFromUtf8(AppFile(services_.appDir, HistoryFileName)))
+      HistoryList_(PathFromUtf8(services_.userFiles.history))
 {
     PopupMenu& menu = c_.popMenu;
     Google1 = menu.Add(EngineItem("Google1", "Google", engine::Google));
@@ -94,7 +89,7 @@ void TfrmMain::FormCreate()
     desktopSearchInstalled_ = false;
 
     try {
-        settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
+        settingsFile_.emplace(PathFromUtf8(services_.userFiles.settings));
         Settings_ = LoadSettings(*settingsFile_, services_.dateFormat, Today());
     } catch (const std::exception& error) {
         ShowErrorBox(c_.boxes, error);
@@ -160,7 +155,7 @@ void TfrmMain::OnBarClosed()
 void TfrmMain::SaveSettingsFile()
 {
     if (!settingsFile_)
-        settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
+        settingsFile_.emplace(PathFromUtf8(services_.userFiles.settings));
     SaveSettings(*settingsFile_, Settings_, engineIndex(), engineHint(), customTemplate_, services_.dateFormat);
 }
 
@@ -305,14 +300,14 @@ void TfrmMain::SaveAfterSearch() noexcept
         // A first file gets every setting, in the exit's order, so its layout is the one an exit
         // writes; after that only the counters change between exits.
         std::error_code ec;
-        const auto file = PathFromUtf8(services_.appDir) / SettingsFileName;
+        const auto file = PathFromUtf8(services_.userFiles.settings);
         const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
         if (ec || fresh) {
             SaveSettingsFile();
             return;
         }
         if (!settingsFile_)
-            settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
+            settingsFile_.emplace(PathFromUtf8(services_.userFiles.settings));
         SaveCounters(*settingsFile_, Settings_);
     } catch (...) {
         // Said once, by the exit's save of all settings, rather than after every search.
@@ -422,7 +417,7 @@ void TfrmMain::ShowButtonEngine()
 void TfrmMain::LoadCustomEngines()
 {
     // An unreadable file reads like a missing one: no custom engines, no keywords.
-    const EnginesFile list = ReadEnginesFile(PathFromUtf8(AppFile(services_.appDir, EnginesFileName)));
+    const EnginesFile list = ReadEnginesFile(PathFromUtf8(services_.userFiles.engines));
     for (std::size_t n = 0; n < list.engines.size(); ++n) {
         MenuItemFields fields;
         fields.name = list.engines[n].name + std::to_string(n);
@@ -472,14 +467,14 @@ void TfrmMain::dumCustomClick(PopupMenu::Item item)
 
 void TfrmMain::Help1Click()
 {
-    services_.launcher.OpenDocument(AppFile(services_.appDir, "readme.txt"), ShowMode::Maximized);
+    services_.launcher.OpenDocument(services_.userFiles.readme, ShowMode::Maximized);
 }
 
 void TfrmMain::Options1Click()
 {
     const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
     TfrmOptions dialog(face->Controls(),
-                       OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.appDir,
+                       OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.userFiles.engines,
                                       services_.dateFormat.separator(), hotkeyRefused_});
     if (face->ShowModal(dialog) != ModalResult::Ok)
         return;
