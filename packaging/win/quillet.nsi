@@ -23,10 +23,13 @@ SetCompressor /SOLID lzma
 ; The bar's own window, and what the system sends it when a program it uses must be replaced:
 ; the bar saves its settings and history and ends, as its Exit command does.
 !define BAR_CLASS "QuilletBar"
-!define WM_QUERYENDSESSION 0x0011
-!define WM_ENDSESSION 0x0016
-!define ENDSESSION_CLOSEAPP 0x00000001
-!define SYNCHRONIZE 0x00100000
+!include "WinMessages.nsh"
+!ifndef ENDSESSION_CLOSEAPP
+  !define ENDSESSION_CLOSEAPP 0x00000001
+!endif
+!ifndef SYNCHRONIZE
+  !define SYNCHRONIZE 0x00100000
+!endif
 !define BAR_EXIT_WAIT_MS 15000
 
 Name "${APP}"
