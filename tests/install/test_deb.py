@@ -42,7 +42,7 @@ def files_under(root):
     return found
 
 
-class DebPackageTest(unittest.TestCase):
+class PackageTestCase(unittest.TestCase):
     """One package, built once for the class."""
 
     @classmethod
@@ -62,8 +62,12 @@ class DebPackageTest(unittest.TestCase):
     def field(self, name):
         return run(["dpkg-deb", "--field", self.deb, name]).stdout.strip()
 
+
+
+class DebPackageTest(PackageTestCase):
+
     def test_lintian_finds_no_error(self):
-        done = run(["lintian", "--fail-on", "error", "--no-tag-display-limit", self.deb], check=False)
+        done = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.deb], check=False)
         errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual([], errors, done.stdout + done.stderr)
         self.assertEqual(0, done.returncode, done.stdout + done.stderr)
@@ -116,13 +120,18 @@ class DebPackageTest(unittest.TestCase):
         run(["appstreamcli", "validate", "--no-net",
              os.path.join(root, "usr/share/metainfo/org.example.quillet.metainfo.xml")])
         for name, source in (("readme.txt", "app/readme.txt"), ("engines.ini", "app/engines.ini")):
-            with open(os.path.join(SOURCE, source), "rb") as f:
-                self.assertEqual(f.read(), open(os.path.join(root, "usr/share/doc/quillet", name), "rb").read())
+            with open(os.path.join(SOURCE, source), "rb") as f, \
+                    open(os.path.join(root, "usr/share/doc/quillet", name), "rb") as g:
+                self.assertEqual(f.read(), g.read())
         with gzip.open(os.path.join(root, "usr/share/doc/quillet/changelog.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith(f"quillet ({self.field('Version')})"))
         run(["strip", "--strip-all", "-o", os.path.join(root, "restripped"), os.path.join(root, "usr/bin/quillet")])
         self.assertEqual(os.path.getsize(os.path.join(root, "usr/bin/quillet")),
                          os.path.getsize(os.path.join(root, "restripped")), "the program is not stripped")
+
+
+
+class DebInstalledBarTest(PackageTestCase):
 
     def test_bar_from_an_unwritable_usr_keeps_its_files_in_the_xdg_folders(self):
         work = tempfile.mkdtemp(prefix="quillet-deb-run-")
@@ -153,7 +162,11 @@ class DebPackageTest(unittest.TestCase):
                             cwd=work)
         harness.wait_until(lambda: desktop.find_windows(harness.BAR_TITLE_RE, visible=True), "the bar's window")
         bar.popen.send_signal(signal.SIGTERM)  # the end of the session: the bar saves and ends
-        self.assertEqual(0, bar.wait())
+        try:
+            self.assertEqual(0, bar.wait())
+        except subprocess.TimeoutExpired:
+            self.fail("the bar did not end after SIGTERM: an error box about saving its files? "
+                      f"(files in its install: {sorted(files_under(root) - shipped)})")
 
         self.assertEqual(shipped, files_under(root), "the bar wrote into its install")
         self.assertTrue(os.path.isfile(os.path.join(config, "quillet", "settings.ini")))
@@ -175,7 +188,7 @@ def main():
     sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
     from desktops import x11 as e2e_harness
     harness = e2e_harness
-    unittest.main(argv=[sys.argv[0]] + args.names, verbosity=2)
+    unittest.main(module=sys.modules[__name__], argv=[sys.argv[0]] + args.names, verbosity=2)
 
 
 if __name__ == "__main__":
