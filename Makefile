@@ -83,7 +83,7 @@ deb: deps
 	cmake --build --preset release -j $(JOBS)
 	bash packaging/deb/build-deb.sh build/release build
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt); \
-	  lintian --fail-on error $(LINTIAN_ARGS) build/quillet_$${version}_$$(dpkg --print-architecture).deb
+	  lintian --fail-on error build/quillet_$${version}_$$(dpkg --print-architecture).deb
 
 # Removes what install placed, never settings.ini, engines.ini or history.dat.
 uninstall:
