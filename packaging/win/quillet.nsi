@@ -20,8 +20,9 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillet"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "QuilletBar"
-; The bar's own window, and what the system sends it when a program it uses must be replaced:
-; the bar saves its settings and history and ends, as its Exit command does.
+; The bar's own window, and the message the system ends a session with, here marked as sent to
+; replace a program in use (ENDSESSION_CLOSEAPP): the bar saves its settings and history and ends,
+; as its Exit command does. WM_CLOSE would only hide it.
 !define BAR_CLASS "QuilletBar"
 !include "WinMessages.nsh"
 !ifndef ENDSESSION_CLOSEAPP
@@ -78,7 +79,6 @@ Function ${un}CloseRunningBar
   StrCpy $BarWasRunning 1
   System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
   System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i r1) p .r2'
-  SendMessage $0 ${WM_QUERYENDSESSION} 0 ${ENDSESSION_CLOSEAPP} $3 /TIMEOUT=${BAR_EXIT_WAIT_MS}
   SendMessage $0 ${WM_ENDSESSION} 1 ${ENDSESSION_CLOSEAPP} $3 /TIMEOUT=${BAR_EXIT_WAIT_MS}
   ${If} $2 P<> 0
     System::Call 'kernel32::WaitForSingleObject(p r2, i ${BAR_EXIT_WAIT_MS}) i .r4'
