@@ -13,6 +13,7 @@
 #include "platform/Desktop.h"
 #include "platform/RunAtLogon.h"
 #include "platform/SysHotKey.h"
+#include "platform/UserFolders.h"
 #include "platform/win/Utf16.h"
 #include "platform/win/WinSingleInstance.h"
 #include "ui/win32/FormBarEvents.h"
@@ -77,7 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                          files,
                          hotkey,
                          LocaleShortDateFormat(),
-                         ExecutableDir(),
+                         LocateUserFiles(),
                          ExecutablePath(),
                          [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
 

@@ -19,6 +19,7 @@
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/SysHotKey.h"
+#include "platform/UserFolders.h"
 #include "platform/WindowActivation.h"
 #include "forms/Layout.h"
 #include "forms/unMain.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
                          files,
                          hotkey,
                          LocaleShortDateFormat(),
-                         ExecutableDir(),
+                         LocateUserFiles(),
                          ExecutablePath(),
                          [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
 

@@ -169,6 +169,11 @@ void RemoveStaleTemps(const fs::path& folder, const fs::path& name) {
 } // namespace
 
 void WriteFileAtomically(const fs::path& file, std::string_view bytes) {
+    // A file that would not be read back would lose everything in it from the next start on:
+    // the old one is kept instead.
+    if (bytes.size() > MaxReadFileSize) {
+        throw fs::filesystem_error("file too large", file, std::make_error_code(std::errc::file_too_large));
+    }
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     const fs::path name = file.filename();
     if (name.empty() || name == "." || name == "..") {

@@ -10,7 +10,8 @@ namespace quillet {
 // file, never a partial one: a temporary file in the same folder, flushed, then renamed over.
 // The file keeps the mode it had (on Windows its attributes and security descriptor; a read-only
 // file there is refused at once); a new file is readable and writable by its owner only.
-// Throws std::filesystem::filesystem_error when any step fails (the temporary file is removed).
+// Throws std::filesystem::filesystem_error when any step fails (the temporary file is removed),
+// and, leaving the file alone, when `bytes` are more than MaxReadFileSize: it would not be read.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // The most a file of ours is read to: far above what the bar writes (20 history entries, a few

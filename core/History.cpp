@@ -33,12 +33,12 @@ HistoryList ParseHistory(std::string_view bytes, std::size_t limit, const CodePa
             ++i;
             continue;
         }
-        list.push_back(LineToUtf8(bytes.substr(start, i - start), legacy));
+        list.push_back(LineToUtf8(bytes.substr(start, i - start), legacy, HistoryEntryLimit));
         ++i;
         if (c == '\r' && i < bytes.size() && bytes[i] == '\n') ++i; // CR LF is one line end
         start = i;
     }
-    if (start < bytes.size() && list.size() < limit) list.push_back(LineToUtf8(bytes.substr(start), legacy));
+    if (start < bytes.size() && list.size() < limit) list.push_back(LineToUtf8(bytes.substr(start), legacy, HistoryEntryLimit));
     return list;
 }
 

@@ -16,6 +16,8 @@ inline constexpr int KeyUp = 0x26;
 inline constexpr int KeyDown = 0x28;
 
 inline constexpr std::size_t SavedHistoryLimit = 20;
+// The longest entry read, in UTF-16 units: what the search box holds.
+inline constexpr std::size_t HistoryEntryLimit = 32767;
 
 class History {
 public:
@@ -59,7 +61,9 @@ private:
 // The file format, exposed for tests and fuzzing. CR, LF and NUL inside an entry are written as
 // spaces: the file stays one entry per line, as every reader of it expects. Entries are UTF-8: a
 // line that is not was written by the earlier 8-bit program and is read from `legacy`.
-// `limit`: the most entries kept, the first ones of the file (the newest).
+// `limit`: the most entries kept, the first ones of the file (the newest). Each is cut to
+// HistoryEntryLimit units: the rest could not be shown, and kept it could make the file grow past
+// what is read back (a line of the earlier program may take three times its size as UTF-8).
 HistoryList ParseHistory(std::string_view bytes, std::size_t limit = static_cast<std::size_t>(-1),
                          const CodePage& legacy = LegacyCodePage());
 std::string SerializeHistory(const HistoryList& list, std::size_t limit);

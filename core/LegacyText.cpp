@@ -38,6 +38,29 @@ std::string LineToUtf8(std::string_view line, const CodePage& legacy) {
     return IsValidUtf8(line) ? std::string(line) : legacy.ToUtf8(line);
 }
 
+std::string_view CutToUtf16Units(std::string_view utf8, std::size_t maxUnits) {
+    std::size_t i = 0;
+    std::size_t units = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::size_t width = length == 4 ? 2 : 1;
+        if (units + width > maxUnits || i + length > utf8.size()) break;
+        units += width;
+        i += length;
+    }
+    return utf8.substr(0, i);
+}
+
+std::string LineToUtf8(std::string_view line, const CodePage& legacy, std::size_t maxUnits) {
+    if (IsValidUtf8(line)) return std::string(CutToUtf16Units(line, maxUnits));
+    // No code page takes more than four bytes for a character, which is at least one unit: the
+    // rest of the line is never reached.
+    if (maxUnits < line.size() / 4) line = line.substr(0, 4 * (maxUnits + 1));
+    const std::string text = legacy.ToUtf8(line);
+    return std::string(CutToUtf16Units(text, maxUnits));
+}
+
 std::string TextToUtf8(std::string_view text, const CodePage& legacy) {
     // Most files are all UTF-8 (or ASCII): then nothing is copied line by line.
     if (IsValidUtf8(text)) return std::string(text);

@@ -16,6 +16,14 @@ bool IsValidUtf8(std::string_view bytes);
 // One line (without its line end) as UTF-8.
 std::string LineToUtf8(std::string_view line, const CodePage& legacy);
 
+// The same, cut to at most `maxUnits` UTF-16 units on a character boundary. A long line costs no
+// more than what is kept of it.
+std::string LineToUtf8(std::string_view line, const CodePage& legacy, std::size_t maxUnits);
+
+// The longest start of `utf8` (valid UTF-8) that is at most `maxUnits` UTF-16 units, never
+// cutting a character (one outside the Basic Multilingual Plane is two units).
+std::string_view CutToUtf16Units(std::string_view utf8, std::size_t maxUnits);
+
 // Every line of `text` as UTF-8, line ends (CR LF, LF, CR) kept as they are.
 std::string TextToUtf8(std::string_view text, const CodePage& legacy);
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/UserFiles.h"
 #include "settings/ShortDate.h"
 
 namespace quillet {
@@ -19,8 +20,8 @@ struct BarServices {
     const FileProbe& files;
     SysHotKey& hotkey;
     ShortDateFormat dateFormat;
-    // The folder every file of the program lives in, with its trailing separator.
-    std::string appDir;
+    // Where settings.ini, engines.ini, history.dat and readme.txt are.
+    UserFiles userFiles;
     // What the run-at-logon entry starts.
     std::string executablePath;
     // Writes (true) or removes (false) the run-at-logon entry; throws AppError when it cannot write.

@@ -25,11 +25,6 @@ namespace {
 constexpr int TickerFirstInterval = 3000;
 constexpr int TickerLastInterval = 5000;
 
-std::string AppFile(const std::string& appDir, const char* name)
-{
-    return appDir + name;
-}
-
 MenuItemFields EngineItem(const char* name, const char* caption, int imageIndex)
 {
     return MenuItemFields{name, caption, "", imageIndex, true};
@@ -44,7 +39,7 @@ MenuItemFields CommandItem(const char* name, const char* caption)
 TfrmMain::TfrmMain(BarControls controls, BarServices services)
     : c_(controls),
       services_(std::move(services)),
-      HistoryList_(PathFromUtf8(AppFile(services_.appDir, HistoryFileName)))
+      HistoryList_(PathFromUtf8(services_.userFiles.history))
 {
     PopupMenu& menu = c_.popMenu;
     Google1 = menu.Add(EngineItem("Google1", "Google", engine::Google));
@@ -91,7 +86,7 @@ void TfrmMain::FormCreate()
     desktopSearchInstalled_ = false;
 
     try {
-        settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
+        settingsFile_.emplace(PathFromUtf8(services_.userFiles.settings));
         Settings_ = LoadSettings(*settingsFile_, services_.dateFormat, Today());
     } catch (const std::exception& error) {
         ShowErrorBox(c_.boxes, error);
@@ -157,7 +152,7 @@ void TfrmMain::OnBarClosed()
 void TfrmMain::SaveSettingsFile()
 {
     if (!settingsFile_)
-        settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
+        settingsFile_.emplace(PathFromUtf8(services_.userFiles.settings));
     SaveSettings(*settingsFile_, Settings_, engineIndex(), engineHint(), customTemplate_, services_.dateFormat);
 }
 
@@ -292,14 +287,14 @@ void TfrmMain::SaveAfterSearch() noexcept
         // A first file gets every setting, in the exit's order, so its layout is the one an exit
         // writes; after that only the counters change between exits.
         std::error_code ec;
-        const auto file = PathFromUtf8(services_.appDir) / SettingsFileName;
+        const auto file = PathFromUtf8(services_.userFiles.settings);
         const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
         if (ec || fresh) {
             SaveSettingsFile();
             return;
         }
         if (!settingsFile_)
-            settingsFile_.emplace(OpenSettings(PathFromUtf8(services_.appDir)));
+            settingsFile_.emplace(PathFromUtf8(services_.userFiles.settings));
         SaveCounters(*settingsFile_, Settings_);
     } catch (...) {
         // Said once, by the exit's save of all settings, rather than after every search.
@@ -408,7 +403,7 @@ void TfrmMain::LoadCustomEngines()
     std::vector<std::string> keys;
     std::optional<ProfileFile> engines;
     try {
-        engines.emplace(PathFromUtf8(AppFile(services_.appDir, EnginesFileName)));
+        engines.emplace(PathFromUtf8(services_.userFiles.engines));
         keys = engines->ReadSectionKeys(CustomEnginesSection);
     } catch (const std::exception&) {
         // An unreadable list reads like a missing one: no custom engines.
@@ -462,14 +457,14 @@ void TfrmMain::dumCustomClick(PopupMenu::Item item)
 
 void TfrmMain::Help1Click()
 {
-    services_.launcher.OpenDocument(AppFile(services_.appDir, "readme.txt"), ShowMode::Maximized);
+    services_.launcher.OpenDocument(services_.userFiles.readme, ShowMode::Maximized);
 }
 
 void TfrmMain::Options1Click()
 {
     const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
     TfrmOptions dialog(face->Controls(),
-                       OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.appDir,
+                       OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.userFiles.engines,
                                       services_.dateFormat.separator(), hotkeyRefused_});
     if (face->ShowModal(dialog) != ModalResult::Ok)
         return;

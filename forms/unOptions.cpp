@@ -129,7 +129,7 @@ void TfrmOptions::FormKeyPress(int& key)
 
 void TfrmOptions::lnkEditCustomEnginesClick()
 {
-    context_.launcher.OpenDocument(context_.appDir + EnginesFileName, ShowMode::Shown);
+    context_.launcher.OpenDocument(context_.enginesFile, ShowMode::Shown);
 }
 
 void TfrmOptions::lnkClearHistoryClick()

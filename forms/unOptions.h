@@ -17,7 +17,7 @@ struct OptionsContext {
     History& history;
     Launcher& launcher;
     MessageBoxes& boxes;
-    std::string appDir;        // with its trailing separator
+    std::string enginesFile;   // engines.ini, where the bar reads it
     std::string dateSeparator; // the locale's, whole, for the searches-since line
     bool hotkeyRefused = false; // the settings' hotkey could not be had
 };

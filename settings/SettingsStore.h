@@ -5,13 +5,11 @@
 
 #include "core/EngineCatalog.h"
 #include "core/Settings.h"
+#include "core/UserFiles.h"
 #include "settings/ProfileFile.h"
 
 namespace quillet {
 
-inline constexpr const char* SettingsFileName = "settings.ini";
-inline constexpr const char* EnginesFileName = "engines.ini";
-inline constexpr const char* HistoryFileName = "history.dat";
 inline constexpr const char* CustomEnginesSection = "SearchEngines";
 
 // AppDir + "settings.ini".

@@ -7,18 +7,24 @@
 
 namespace quillet {
 
-std::filesystem::path ConfigHome() {
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
-    std::filesystem::path home;
-    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
-        home = h;
-    } else if (const passwd* pw = ::getpwuid(geteuid()); pw && pw->pw_dir) {
-        home = pw->pw_dir;
-    } else {
-        home = "/";
-    }
-    return home / ".config";
+namespace {
+
+std::filesystem::path HomeFolder() {
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') return h;
+    if (const passwd* pw = ::getpwuid(geteuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
 }
+
+// A relative XDG_*_HOME is invalid and must be ignored.
+std::filesystem::path BaseFolder(const char* variable, const char* underHome) {
+    if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') return xdg;
+    return HomeFolder() / underHome;
+}
+
+} // namespace
+
+std::filesystem::path ConfigHome() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path StateHome() { return BaseFolder("XDG_STATE_HOME", ".local/state"); }
 
 } // namespace quillet

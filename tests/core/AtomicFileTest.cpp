@@ -227,6 +227,22 @@ TEST(ReadWholeFile, FileAboveTheLimitIsRefused) {
     EXPECT_GE(MaxReadFileSize, std::uintmax_t{100} << 20) << "a hand-made 100 MB history still loads";
 }
 
+// What would not be read back at the next start is never written: the old file stays.
+TEST(AtomicFile, BytesAboveTheReadLimitAreRefusedAndTheOldFileKept) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    TempFolder::Write(file, "old one\r\n");
+    const std::string tooLarge(static_cast<std::size_t>(MaxReadFileSize) + 1, 'n');
+    try {
+        WriteFileAtomically(file, tooLarge);
+        ADD_FAILURE() << "a file larger than the read limit was written";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
+    }
+    EXPECT_EQ(TempFolder::Read(file), "old one\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"history.dat"});
+}
+
 #ifdef _WIN32
 // The replaced file stays what its owner made it: hidden, system.
 TEST(AtomicFile, ReplacedFileKeepsItsAttributes) {

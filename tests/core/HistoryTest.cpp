@@ -129,7 +129,7 @@ TEST(History, EarlierProgramsFileIsRecalledAndSavedAsUtf8) {
 }
 
 TEST(ParseHistory, LargeInputs) {
-    // One 100,000-character line among a million short ones.
+    // One 100,000-character line among a million short ones: kept as far as the box holds.
     std::string bytes;
     bytes.reserve(8'000'000);
     for (int i = 0; i < 1'000'000; ++i) bytes.append(i % 2 ? "abcd\r\n" : "ef\n");
@@ -138,7 +138,7 @@ TEST(ParseHistory, LargeInputs) {
     ASSERT_EQ(list.size(), 1'000'001u);
     EXPECT_EQ(list[0], "ef");
     EXPECT_EQ(list[999'999], "abcd");
-    EXPECT_EQ(list.back(), std::string(100'000, 'z'));
+    EXPECT_EQ(list.back(), std::string(HistoryEntryLimit, 'z'));
 }
 
 // A start keeps the newest lines only, as many as a save writes: a file of millions of lines
@@ -158,7 +158,7 @@ TEST(History, LoadKeepsOnlyTheNewestLines) {
     const Row rows[] = {
         {"millions of line ends", std::string(4'000'000, '\n'), HistoryList(20, "")},
         {"25 entries", twentyFive, twenty},
-        {"one long line, unended", std::string(3'000'000, 'x'), {std::string(3'000'000, 'x')}},
+        {"one long line, unended", std::string(3'000'000, 'x'), {std::string(HistoryEntryLimit, 'x')}},
         {"fewer than the limit", "a\rb\n", {"a", "b"}},
     };
     TempFolder folder;
@@ -401,8 +401,56 @@ TEST(History, LoadsLargeFile) {
     History h(file);
     h.LoadHistory();
     ASSERT_EQ(h.entries().size(), SavedHistoryLimit);
-    EXPECT_EQ(h.entries().front().size(), 100'000u);
+    EXPECT_EQ(h.entries().front().size(), HistoryEntryLimit);
     EXPECT_EQ(h.entries().back(), std::string(48, 'q'));
+}
+
+// The earlier program's bytes 0x80-0x9F take three bytes each as UTF-8: a history of long such
+// lines read whole and written back would grow threefold, past what a start reads. Each entry is
+// cut to what the box holds instead, and the file stays loadable start after start.
+std::string EarlierProgramsHistory(std::size_t lineBytes, std::size_t lines) {
+    std::string bytes;
+    bytes.reserve(lines * (lineBytes + 2));
+    std::string all32;
+    for (int b = 0x80; b < 0xA0; ++b) all32.push_back(static_cast<char>(b));
+    for (std::size_t l = 0; l < lines; ++l) {
+        const std::string run = all32.substr(l % 32) + all32.substr(0, l % 32);
+        const std::size_t end = bytes.size() + lineBytes;
+        while (bytes.size() + run.size() <= end) bytes += run;
+        bytes.append(run, 0, end - bytes.size());
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void LoadSaveLoad(const std::string& bytes) {
+    TempFolder folder;
+    const auto file = folder / "history.dat";
+    TempFolder::Write(file, bytes);
+    History first(file);
+    first.LoadHistory();
+    ASSERT_EQ(first.entries().size(), SavedHistoryLimit);
+    // Each of the earlier program's bytes is one character of the Basic Multilingual Plane.
+    const std::string expectedFirst = LegacyCodePage().ToUtf8(bytes.substr(0, HistoryEntryLimit));
+    EXPECT_EQ(first.entries().front(), expectedFirst);
+    first.SaveHistory();
+    const auto saved = std::filesystem::file_size(file);
+    EXPECT_LE(saved, SavedHistoryLimit * (3 * HistoryEntryLimit + 2));
+
+    History second(file);
+    ASSERT_NO_THROW(second.LoadHistory());
+    EXPECT_EQ(second.entries(), first.entries());
+    second.SaveHistory();
+    EXPECT_EQ(std::filesystem::file_size(file), saved) << "the file changed on the second save";
+}
+
+TEST(History, EarlierProgramsLongLinesLoadSaveAndLoadAgain) {
+    LoadSaveLoad(EarlierProgramsHistory(40'000, 25));
+}
+
+// The size the fault was found at: 45 MiB, whose lines would have made 141 MB.
+TEST(History, EarlierProgramsHistoryOfRealSizeLoadsSavesAndLoadsAgain) {
+    LoadSaveLoad(EarlierProgramsHistory((45u << 20) / SavedHistoryLimit - 2, SavedHistoryLimit));
 }
 
 } // namespace

@@ -71,6 +71,38 @@ TEST(TextToUtf8, EachLineDecidesAndLineEndsStay) {
     for (const auto& row : rows) EXPECT_EQ(TextToUtf8(row.text, Windows1252()), row.utf8) << row.label;
 }
 
+// A cut keeps whole characters: two units for one beyond the Basic Multilingual Plane.
+TEST(LineToUtf8, CutsToUtf16UnitsOnACharacterBoundary) {
+    const std::string face = "\xF0\x9F\x98\x80"; // U+1F600, a surrogate pair
+    const std::string euro = "\xE2\x82\xAC";
+    const struct {
+        const char* label;
+        std::string line;
+        std::size_t units;
+        std::string utf8;
+    } rows[] = {
+        {"short line whole", "abc", 5, "abc"},
+        {"exactly the limit", "abcde", 5, "abcde"},
+        {"ascii cut", "abcdef", 5, "abcde"},
+        {"two-byte characters", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"},
+        {"pair that does not fit is left out", "abcd" + face, 5, "abcd"},
+        {"pair that fits", "abc" + face, 5, "abc" + face},
+        {"zero", "abc", 0, ""},
+        // 0x80 is the euro sign of the earlier program: three bytes each once read.
+        {"earlier program's line", std::string(10, '\x80'), 4, euro + euro + euro + euro},
+        {"earlier program's long line", std::string(1000, '\x80') + "\xC3\xA9", 300,
+         [&] {
+             std::string s;
+             for (int i = 0; i < 300; ++i) s += euro;
+             return s;
+         }()},
+        // Decided on the whole line: a byte that is not UTF-8 past the cut still makes it 1252.
+        {"decided on the whole line", "\xC3\xA9" + std::string(100, 'a') + "\xE9", 1, "\xC3\x83"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(LineToUtf8(row.line, Windows1252(), row.units), row.utf8) << row.label;
+}
+
 // The folder's name travels as UTF-8 and must reach the file system in its letters, not as
 // Latin-1 or the ANSI code page.
 TEST(Utf8Path, FilesInAFolderNamedInAnyScriptAreFound) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/AppError.h"
@@ -32,6 +33,8 @@ struct BarRig {
     FakeClipboard clipboard{log};
     FakeDialogs dialogs;
     std::string appDir = (dir.path() / "").string();
+    // Where the bar's files are; every one in appDir unless a test places them.
+    std::optional<UserFiles> userFiles;
     bool failRunAtLogon = false;
     ShortDateFormat dateFormat; // the locale's, as the platform gives it
     std::unique_ptr<TfrmMain> bar;
@@ -56,7 +59,7 @@ struct BarRig {
                              files,
                              *hotkey,
                              dateFormat,
-                             appDir,
+                             userFiles ? *userFiles : UserFiles::In(appDir),
                              FakeExecutable,
                              [this](bool flag, const std::string& path) {
                                  log.push_back(std::string("run-at-logon ") + (flag ? "1 " : "0 ") + path);

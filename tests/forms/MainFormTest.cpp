@@ -585,6 +585,44 @@ TEST(BarMenu, HelpOpensTheReadmeMaximised)
     EXPECT_EQ(rig.log, EventLog{"document maximized " + rig.Path("readme.txt")});
 }
 
+// Files placed apart (a system-wide install): each is read, written and opened where it is.
+TEST(BarFiles, EachFileIsUsedWhereItIsPlaced)
+{
+    BarRig rig;
+    for (const char* sub : {"config", "state", "doc"})
+        std::filesystem::create_directories(rig.Path(sub));
+    rig.userFiles = UserFiles{rig.Path("config/settings.ini"), rig.Path("config/engines.ini"),
+                              rig.Path("state/history.dat"), rig.Path("doc/readme.txt")};
+    rig.Write("config/settings.ini", "[QuilletBar]\r\nnumSearches=7\r\n");
+    rig.Write("config/engines.ini", "[SearchEngines]\nAlpha=https://a.example/*\n");
+    rig.Write("state/history.dat", "older\r\n");
+    TfrmMain& bar = rig.Create();
+    EXPECT_EQ(bar.settings().numSearches, 7);
+    bool alpha = false;
+    for (const auto& entry : rig.popMenu.entries)
+        alpha = alpha || entry.fields.caption == "Alpha";
+    EXPECT_TRUE(alpha) << "the engines were not read from their place";
+
+    rig.log.clear();
+    rig.ClickMenu("Help1");
+    EXPECT_EQ(rig.log, EventLog{"document maximized " + rig.Path("doc/readme.txt")});
+    rig.log.clear();
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace&, TfrmOptions& form) {
+        form.lnkEditCustomEnginesClick();
+        form.btnCancelClick();
+    });
+    rig.ClickMenu("Options1");
+    EXPECT_EQ(rig.log, EventLog{"document shown " + rig.Path("config/engines.ini")});
+
+    rig.Type("new words");
+    rig.Enter();
+    bar.FormDestroy();
+    rig.bar->OnBarClosed();
+    EXPECT_NE(rig.Read("config/settings.ini").find("numSearches=8"), std::string::npos);
+    EXPECT_EQ(rig.Read("state/history.dat"), "new words\r\nolder\r\n");
+    EXPECT_EQ(rig.dir.Names(), (std::vector<std::string>{"config", "doc", "state"}));
+}
+
 TEST(BarMenu, SeparatorsDoNothing)
 {
     BarRig rig;

@@ -23,7 +23,7 @@ struct OptionsRig {
     std::unique_ptr<TfrmOptions> Open()
     {
         return std::make_unique<TfrmOptions>(face.Controls(),
-                                             OptionsContext{settings, history, launcher, boxes, appDir, "/"});
+                                             OptionsContext{settings, history, launcher, boxes, appDir + "engines.ini", "/"});
     }
 };
 
@@ -108,7 +108,7 @@ TEST(OptionsForm, ARefusedHotkeyIsMarkedTakenWhileItIsTheOneShown)
     OptionsRig rig;
     auto open = [&rig](bool refused) {
         return std::make_unique<TfrmOptions>(
-            rig.face.Controls(), OptionsContext{rig.settings, rig.history, rig.launcher, rig.boxes, rig.appDir, "/", refused});
+            rig.face.Controls(), OptionsContext{rig.settings, rig.history, rig.launcher, rig.boxes, rig.appDir + "engines.ini", "/", refused});
     };
     auto free = open(false);
     EXPECT_EQ(rig.face.lblHotkey.text, "Win + S");
@@ -267,7 +267,7 @@ TEST(OptionsForm, ClearHistoryFailureIsShownInAnErrorBox)
     TempFolder::Write(rig.appDir + "blocker", "a file, not a folder");
     History history(std::filesystem::path(rig.appDir + "blocker/history.dat"));
     history.RecordSearch("kept in memory only");
-    TfrmOptions dialog(rig.face.Controls(), OptionsContext{rig.settings, history, rig.launcher, rig.boxes, rig.appDir, "/"});
+    TfrmOptions dialog(rig.face.Controls(), OptionsContext{rig.settings, history, rig.launcher, rig.boxes, rig.appDir + "engines.ini", "/"});
 
     dialog.lnkClearHistoryClick();
 

@@ -1,6 +1,8 @@
-"""A read-only AppDir and a full disk at exit: the bar runs, the settings save fails with the error
-box (its text, "Unable to write to <path>", is checked by the unit tests; a screenshot of the box
-is kept in the artefacts), the program still ends, and every file on disk stays exactly as it was.
+"""A read-only AppDir: the bar keeps its files in the user's folders ($XDG_CONFIG_HOME/quillet,
+$XDG_STATE_HOME/quillet), made for the user only, and the AppDir stays as it was. When those cannot
+be written either, or the disk is full at exit, the settings save fails with the error box (its
+text, "Unable to write to <path>", is checked by the unit tests; a screenshot of the box is kept
+in the artefacts), the program still ends, and every file on disk stays exactly as it was.
 
 Needs root and a mount namespace of its own (run_bar_tests.py --private-mounts), so that the small
 tmpfs used as AppDir is seen by nobody else and vanishes with the run."""
@@ -37,14 +39,25 @@ class UnwritableAppDirTest(E2ETestCase):
                 f.write(content)
         return appdir
 
-    def search_and_exit(self, bar):
-        """A search, so that there is something new to save, then Exit: the save fails, the error box
-        (caption: the application title) comes up, and OK on it ends the program."""
+    def search(self, bar):
         other = self.desktop.open_window()
         bar.summon()
         self.assertEqual(1, len(bar.search("new words")))
         other.activate()
         bar.summon()
+
+    def use_xdg_folders(self, config, state):
+        """The user's folders for the rest of the test (the desktop is shared by the module's tests)."""
+        for name, path in (("XDG_CONFIG_HOME", config), ("XDG_STATE_HOME", state)):
+            previous = self.desktop.env.get(name)
+            self.desktop.env[name] = path
+            self.addCleanup(lambda n=name, p=previous: self.desktop.env.pop(n) if p is None
+                            else self.desktop.env.__setitem__(n, p))
+
+    def search_and_exit(self, bar):
+        """A search, so that there is something new to save, then Exit: the save fails, the error box
+        (caption: the application title) comes up, and OK on it ends the program."""
+        self.search(bar)
         bar.answer_exit()
 
         error = self.desktop.wait_windows(ERROR_BOX_RE, "the error box")
@@ -63,11 +76,39 @@ class UnwritableAppDirTest(E2ETestCase):
                                                       os.path.basename(x11.EXE)})
         self.assertEqual([], leftovers, "files left behind in AppDir")
 
-    def test_read_only_appdir(self):
+    def read_only_appdir(self):
         appdir = self.mounted_appdir()
         done = subprocess.run(["mount", "-o", "remount,ro", appdir], capture_output=True)
         if done.returncode != 0:
             self.skipTest(f"cannot make the tmpfs read-only: {done.stderr.decode().strip()}")
+        return appdir
+
+    def test_read_only_appdir_keeps_the_files_in_the_users_folders(self):
+        appdir = self.read_only_appdir()
+        config = self.desktop.path("xdg-config")
+        state = self.desktop.path("xdg-state")
+        os.makedirs(os.path.join(config, "quillet"))
+        with open(os.path.join(config, "quillet", "settings.ini"), "wb") as f:
+            f.write(SETTINGS.replace(b"numSearches=5", b"numSearches=40"))
+        self.use_xdg_folders(config, state)  # the state folder is not there yet
+
+        bar = Bar(self.desktop, appdir).start()
+        self.search(bar)
+        bar.answer_exit()
+        self.assertEqual(0, bar.wait_exit(), "the bar ended without a box")
+
+        with open(os.path.join(config, "quillet", "settings.ini"), "rb") as f:
+            self.assertIn(b"numSearches=41", f.read(), "the user's settings were read and saved")
+        for folder in (state, os.path.join(state, "quillet")):
+            self.assertEqual(0o700, os.stat(folder).st_mode & 0o777, f"{folder} is not the user's only")
+        with open(os.path.join(state, "quillet", "history.dat"), "rb") as f:
+            self.assertEqual(b"new words\r\n", f.read())
+        self.assert_files_unchanged(appdir)
+
+    def test_read_only_appdir_and_users_folders(self):
+        appdir = self.read_only_appdir()
+        # Nothing can be made under a read-only mount, not even as root.
+        self.use_xdg_folders(os.path.join(appdir, "config"), os.path.join(appdir, "state"))
         bar = Bar(self.desktop, appdir).start()
         self.search_and_exit(bar)
         self.assert_files_unchanged(appdir)

@@ -91,7 +91,7 @@ struct QtBarRig {
 
     TfrmMain& Create()
     {
-        BarServices services{launcher, registry, files, *hotkey, ShortDateFormat{}, appDir, "/opt/quillet/quillet",
+        BarServices services{launcher, registry, files, *hotkey, ShortDateFormat{}, UserFiles::In(appDir), "/opt/quillet/quillet",
                              {}};
         bar = std::make_unique<TfrmMain>(BarControls{window, *window.edtSearch, *window.btnEngine, *window.popMenu,
                                                      *window.Timer1, boxes, clipboard, dialogs},

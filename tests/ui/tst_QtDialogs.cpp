@@ -30,7 +30,7 @@ struct OptionsRig {
     std::string appDir = dir.path().toStdString() + "/";
     History history{std::filesystem::path(appDir + "history.dat")};
     QtOptionsDialog dialog;
-    TfrmOptions form{dialog.Controls(), OptionsContext{settings, history, launcher, boxes, appDir, "/"}};
+    TfrmOptions form{dialog.Controls(), OptionsContext{settings, history, launcher, boxes, appDir + "engines.ini", "/"}};
 
     OptionsRig() { dialog.Attach(form); }
 };

@@ -34,7 +34,7 @@ struct BarWithForm : ::testing::Test {
 
     void SetUp() override {
         ASSERT_NE(bar.window(), nullptr) << "the bar window was not made";
-        BarServices services{launcher, registry, files, hotkey, ShortDateFormat{}, (dir.path() / "").string(),
+        BarServices services{launcher, registry, files, hotkey, ShortDateFormat{}, UserFiles::In((dir.path() / "").string()),
                              "C:\\Quillet\\quillet.exe", [](bool, const std::string&) {}};
         form = std::make_unique<TfrmMain>(BarControls{bar, bar.edtSearch(), bar.btnEngine(), bar.popMenu(), bar.Timer1(),
                                                       bar.boxes(), bar.clipboard(), dialogs},

@@ -36,7 +36,7 @@ struct OptionsWithForm : ::testing::Test {
     test::FakeBoxes boxes;
     WinOptionsFace face{nullptr};
 
-    OptionsContext Context() { return OptionsContext{settings, history, launcher, boxes, "C:\\Quillet\\", "/"}; }
+    OptionsContext Context() { return OptionsContext{settings, history, launcher, boxes, "C:\\Quillet\\engines.ini", "/"}; }
     WinDialog& dialog() { return face.dialog(); }
     HWND Control(const char* name) { return dialog().Control(name); }
 };
