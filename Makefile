@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 JOBS ?= 2
 
-.PHONY: deps configure build test test-dev test-asan test-win test-fuzz test-under-load fuzz run clean install uninstall screenshots screenshots-win bench windows dist-win
+.PHONY: deps configure build test test-dev test-asan test-win test-fuzz test-under-load fuzz run clean install uninstall screenshots screenshots-win bench windows dist-win deb
 
 deps:
 	@bash tools/install-deps.sh
@@ -48,11 +48,16 @@ windows: deps
 	cmake --preset win-cross
 	cmake --build --preset win-cross -j $(JOBS) --target quillet
 
-# The portable folder a Windows user unpacks and runs, zipped: build/quillet-<version>-win64.zip.
+# What a Windows user downloads: the portable folder zipped (build/quillet-<version>-win64.zip),
+# the installer (build/quillet-<version>-win64-setup.exe) and the winget manifests naming it
+# (build/quillet-<version>-winget/).
 dist-win: windows
-	cmake --build --preset win-cross -j $(JOBS) --target quillet_portable_zip
+	cmake --build --preset win-cross -j $(JOBS) --target quillet_portable_zip quillet_installer
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win-cross/CMakeCache.txt); \
-	  cp build/win-cross/quillet-$$version-win64.zip build/ && echo "build/quillet-$$version-win64.zip"
+	  cp build/win-cross/quillet-$$version-win64.zip build/win-cross/quillet-$$version-win64-setup.exe build/ && \
+	  rm -rf build/quillet-$$version-winget && cp -r build/win-cross/quillet-$$version-winget build/ && \
+	  echo "build/quillet-$$version-win64.zip" && echo "build/quillet-$$version-win64-setup.exe" && \
+	  echo "build/quillet-$$version-winget/"
 
 run: build
 	bash tools/run-bar.sh build/dev/bin/quillet
@@ -70,6 +75,15 @@ install: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	bash packaging/install.sh build/release "$(PREFIX)" "$(DATADIR)"
+
+# The Debian package of the release build, checked by lintian: build/quillet_<version>_amd64.deb.
+# Install it with: sudo apt install ./build/quillet_<version>_amd64.deb
+deb: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	bash packaging/deb/build-deb.sh build/release build
+	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt); \
+	  lintian --fail-on error build/quillet_$${version}_$$(dpkg --print-architecture).deb
 
 # Removes what install placed, never settings.ini, engines.ini or history.dat.
 uninstall:

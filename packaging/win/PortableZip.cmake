@@ -5,9 +5,7 @@
 #         [-DSTRIP=<strip tool>] -P PortableZip.cmake
 #
 # With STRIP, the program in the zip has its symbols and debug information removed (the build's
-# own copy keeps them).
-# The texts get CR LF line ends, which every Windows editor shows as lines (older Notepads show
-# a file with bare LF as one line); the bar reads either.
+# own copy keeps them). The files are those of StagePortable.cmake.
 foreach(_var EXE SOURCE_DIR VERSION OUTPUT_DIR)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "PortableZip.cmake: ${_var} is not set")
@@ -16,26 +14,13 @@ endforeach()
 if(NOT EXISTS "${EXE}")
   message(FATAL_ERROR "PortableZip.cmake: no program at ${EXE}")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/StagePortable.cmake)
 
 set(_name quillet-${VERSION}-win64)
 set(_stage ${OUTPUT_DIR}/${_name}.stage)
 set(_zip ${OUTPUT_DIR}/${_name}.zip)
 file(REMOVE_RECURSE ${_stage})
-file(MAKE_DIRECTORY ${_stage}/${_name})
-file(COPY_FILE ${EXE} ${_stage}/${_name}/quillet.exe)
-if(STRIP)
-  execute_process(COMMAND ${STRIP} --strip-all ${_stage}/${_name}/quillet.exe RESULT_VARIABLE _result)
-  if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "PortableZip.cmake: ${STRIP} failed (${_result})")
-  endif()
-endif()
-foreach(_text app/readme.txt app/engines.ini)
-  get_filename_component(_file ${_text} NAME)
-  file(READ ${SOURCE_DIR}/${_text} _content)
-  string(REPLACE "\r\n" "\n" _content "${_content}")
-  string(REPLACE "\n" "\r\n" _content "${_content}")
-  file(WRITE ${_stage}/${_name}/${_file} "${_content}")
-endforeach()
+quillet_stage_portable(${_stage}/${_name} "${EXE}" "${SOURCE_DIR}" "${STRIP}")
 
 # Written beside and renamed: a failed run leaves no half zip that looks finished.
 file(REMOVE ${_zip}.part)

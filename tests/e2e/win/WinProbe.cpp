@@ -13,6 +13,14 @@
 // the accessibility API's object of each (AccessibleObjectFromWindow) answers with.
 //
 //   quillet_e2e_win_probe.exe --accessible <hwnd>
+//
+// With --close, posts WM_CLOSE to a window, as its title bar's close button would.
+//
+//   quillet_e2e_win_probe.exe --close <hwnd>
+//
+// With --end-session, tells a window the session ends (WM_ENDSESSION), as Windows does at logoff.
+//
+//   quillet_e2e_win_probe.exe --end-session <hwnd>
 #include <windows.h>
 // The interface ids defined here: mingw's import library would resolve them to code.
 #include <initguid.h>
@@ -167,6 +175,15 @@ int PrintSpoken(HWND window) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--accessible")
         return PrintSpoken(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
+    if (argc == 3 && std::string(argv[1]) == "--close") {
+        const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
+        return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--end-session") {
+        const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 10000, &ignored) ? 0 : 1;
+    }
     if (argc >= 3 && std::string(argv[1]) == "--commit") {
         const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10)));
         for (int i = 3; i < argc; ++i) {

@@ -1,0 +1,26 @@
+# The files of the portable folder, as a Windows user gets them: quillet.exe (stripped when a strip
+# tool is given; the build's own copy keeps its symbols), readme.txt and the example engines.ini
+# with CR LF line ends, which every Windows editor shows as lines (older Notepads show a file with
+# bare LF as one line); the bar reads either.
+#   include(StagePortable.cmake)
+#   quillet_stage_portable(<folder> <quillet.exe> <source tree> [<strip tool>])
+function(quillet_stage_portable folder exe source_dir strip)
+  if(NOT EXISTS "${exe}")
+    message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: no program at ${exe}")
+  endif()
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY_FILE ${exe} ${folder}/quillet.exe)
+  if(strip)
+    execute_process(COMMAND ${strip} --strip-all ${folder}/quillet.exe RESULT_VARIABLE _result)
+    if(NOT _result EQUAL 0)
+      message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION}: ${strip} failed (${_result})")
+    endif()
+  endif()
+  foreach(_text app/readme.txt app/engines.ini)
+    get_filename_component(_file ${_text} NAME)
+    file(READ ${source_dir}/${_text} _content)
+    string(REPLACE "\r\n" "\n" _content "${_content}")
+    string(REPLACE "\n" "\r\n" _content "${_content}")
+    file(WRITE ${folder}/${_file} "${_content}")
+  endforeach()
+endfunction()
