@@ -30,6 +30,23 @@ def earlier_program_line_as_utf8(line):
     return line.decode("latin-1").translate(_WINDOWS_1252_HIGH).encode("utf-8")
 
 
+# What the search box holds, in UTF-16 units: an entry read from a file is cut to it.
+BOX_UNITS = 32767
+
+
+def as_the_box_keeps_it(utf8):
+    """The start of `utf8` that the box holds: at most BOX_UNITS UTF-16 units, whole characters."""
+    # Four bytes a unit at most: the start decoded is enough (a character cut at its end dropped).
+    text = utf8[:4 * BOX_UNITS].decode("utf-8", errors="ignore")
+    kept, units = 0, 0
+    for ch in text:
+        units += 2 if ord(ch) > 0xFFFF else 1
+        if units > BOX_UNITS:
+            break
+        kept += 1
+    return text[:kept].encode("utf-8")
+
+
 def profile_values(data):
     """{(section, lower-case key): value} as the bar reads its profile files: CR, LF or CR LF end a
     line, a UTF-8 byte order mark is skipped, the first occurrence counts."""
@@ -74,8 +91,10 @@ class HostileFilesTest(E2ETestCase):
         bar.summon()
         self.assertEqual(0, bar.exit())
         saved = bar.read("history.dat")
-        # The entry is no UTF-8: it was read as the earlier 8-bit program's line and is saved as UTF-8.
-        self.assertEqual(b"after the big one\r\n" + earlier_program_line_as_utf8(entry) + b"\r\n", saved)
+        # The entry is no UTF-8: it was read as the earlier 8-bit program's line, cut to what the
+        # box holds (so the file stays one the bar reads back), and is saved as UTF-8.
+        expected = as_the_box_keeps_it(earlier_program_line_as_utf8(entry[:4 * BOX_UNITS]))
+        self.assertEqual(b"after the big one\r\n" + expected + b"\r\n", saved)
 
     def test_engines_file_with_ten_thousand_keys(self):
         lines = [
