@@ -412,6 +412,11 @@ TEST_F(PortalHotKeyTest, AHotkeyTakenAwayWhileTheSessionIsBeingMadeClosesItOnceT
 // A session bus that takes the connection and never answers: the grab serves from the start, the
 // event loop goes on, and the bus is given up on within the bound.
 TEST(PortalHotKeyOnASilentBus, TheGrabServesAndTheBusIsGivenUp) {
+#ifdef __SANITIZE_ADDRESS__
+    // The joining thread stays blocked on this bus until the process ends, by design: the leak
+    // checker would count what it holds then. The dev build runs the test.
+    GTEST_SKIP() << "a thread left blocked on a silent bus until the end of the process";
+#endif
     test::TempFolder folder;
     test::SilentBus silent(folder / "bus");
     ASSERT_TRUE(silent.ok()) << "set-up: could not listen on " << (folder / "bus") << ": " << std::strerror(errno);
