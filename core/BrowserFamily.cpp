@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/AsciiCase.h"
+
 namespace quillet {
 
 namespace {
@@ -36,10 +38,7 @@ constexpr std::array<NamePart, 15> NameParts{{
 std::string BaseName(std::string_view name) {
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return LowerAscii(name);
 }
 
 BrowserFamily FamilyOfName(std::string_view name) {

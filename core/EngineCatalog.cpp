@@ -1,5 +1,7 @@
 #include "core/EngineCatalog.h"
 
+#include "core/ReplaceText.h"
+
 namespace quillet {
 
 namespace {
@@ -60,5 +62,9 @@ std::string BuiltInTemplate(EngineIndex index) {
         return {};
     }
 }
+
+std::string BuiltInHint(EngineIndex index) { return EngineName(index) + std::string(HintSuffix); }
+
+std::string CustomHint(const std::string& name) { return ReplaceText("&", "", name + std::string(HintSuffix)); }
 
 } // namespace quillet

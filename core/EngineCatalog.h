@@ -31,5 +31,9 @@ std::string BuiltInTemplate(EngineIndex index);
 
 // The engine button's tooltip for a built-in engine: EngineName + " Search (Click or press F1 to change)".
 inline constexpr std::string_view HintSuffix = " Search (Click or press F1 to change)";
+// That tooltip for a built-in engine.
+std::string BuiltInHint(EngineIndex index);
+// The tooltip for a custom engine of the menu, named by its caption ("&" dropped).
+std::string CustomHint(const std::string& name);
 
 } // namespace quillet

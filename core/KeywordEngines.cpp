@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "core/ReplaceText.h"
+#include "core/AsciiCase.h"
 
 namespace quillet {
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -45,22 +37,18 @@ bool ValidKeyword(std::string_view keyword) {
 
 std::optional<KeywordEngine> Resolve(const std::string& name, const std::vector<CustomEngineLine>& customs,
                                      bool desktopSearchInstalled) {
-    const std::string wanted = Lower(name);
+    const std::string wanted = LowerAscii(name);
     for (const BuiltInItem& item : BuiltInItems) {
-        if (Lower(item.caption) != wanted) continue;
+        if (LowerAscii(item.caption) != wanted) continue;
         if (item.index == engine::DesktopSearch && !desktopSearchInstalled) return std::nullopt;
         return KeywordEngine{item.index, {}, BuiltInHint(item.index)};
     }
     for (const CustomEngineLine& custom : customs)
-        if (Lower(custom.name) == wanted) return KeywordEngine{engine::Custom, custom.urlTemplate, CustomHint(custom.name)};
+        if (LowerAscii(custom.name) == wanted) return KeywordEngine{engine::Custom, custom.urlTemplate, CustomHint(custom.name)};
     return std::nullopt;
 }
 
 } // namespace
-
-std::string BuiltInHint(EngineIndex index) { return EngineName(index) + std::string(HintSuffix); }
-
-std::string CustomHint(const std::string& name) { return ReplaceText("&", "", name + std::string(HintSuffix)); }
 
 KeywordTable::KeywordTable(const std::vector<KeywordLine>& lines, const std::vector<CustomEngineLine>& customs,
                            bool desktopSearchInstalled) {
@@ -68,7 +56,7 @@ KeywordTable::KeywordTable(const std::vector<KeywordLine>& lines, const std::vec
     std::vector<std::string> seen;
     for (const KeywordLine& line : lines) {
         if (!ValidKeyword(line.keyword)) continue;
-        std::string keyword = Lower(line.keyword);
+        std::string keyword = LowerAscii(line.keyword);
         if (std::find(seen.begin(), seen.end(), keyword) != seen.end()) continue;
         seen.push_back(keyword);
         if (std::optional<KeywordEngine> found = Resolve(line.engineName, customs, desktopSearchInstalled))
@@ -77,7 +65,7 @@ KeywordTable::KeywordTable(const std::vector<KeywordLine>& lines, const std::vec
 }
 
 const KeywordEngine* KeywordTable::Find(std::string_view keyword) const {
-    const std::string wanted = Lower(keyword);
+    const std::string wanted = LowerAscii(keyword);
     for (const Entry& entry : entries_)
         if (entry.keyword == wanted) return &entry.engine;
     return nullptr;

@@ -30,11 +30,6 @@ struct CustomEngineLine {
     std::string urlTemplate;
 };
 
-// The button's tooltip for the built-in engine of a menu item.
-std::string BuiltInHint(EngineIndex index);
-// The button's tooltip for a custom engine of the menu ("&" dropped).
-std::string CustomHint(const std::string& name);
-
 class KeywordTable {
 public:
     struct Match {

@@ -1,5 +1,7 @@
 #include "core/OpenRule.h"
 
+#include "core/AsciiCase.h"
+
 namespace quillet {
 
 namespace {
@@ -10,7 +12,6 @@ bool IsControl(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
 }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view TrimBlanksAndControls(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || IsControl(c); };
@@ -50,7 +51,7 @@ std::optional<std::string> AddressToOpen(std::string_view target) {
     }
     if (i > 0 && i < t.size() && t[i] == ':') {
         std::string scheme;
-        for (const char c : t.substr(0, i)) scheme += Lower(c);
+        for (const char c : t.substr(0, i)) scheme += LowerAscii(c);
         if (scheme == "http" || scheme == "https") return EncodeControls(t);
         // "host:8080/path" is a host and a port, not a scheme.
         const std::string_view rest = t.substr(i + 1);

@@ -114,7 +114,7 @@ void TfrmMain::FormCreate()
         customTemplate_ = saved.customURL;
         ShowEngine(saved.engine, ReplaceText("&", "", saved.btnHint));
     } else {
-        ShowEngine(saved.engine, EngineName(saved.engine) + std::string(HintSuffix));
+        ShowEngine(saved.engine, BuiltInHint(saved.engine));
     }
 
     ApplyHotkey();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/AppError.h"
+#include "core/AsciiCase.h"
 #include "core/AtomicFile.h"
 #include "core/Utf8Path.h"
 #include "settings/ProfileEncoding.h"
@@ -19,14 +20,6 @@ namespace {
 // Blanks around names and values: space, tab, VT, FF, CR and Ctrl-Z (a DOS end-of-file mark
 // left at the end of old files).
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A'; }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

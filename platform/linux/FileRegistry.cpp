@@ -1,5 +1,6 @@
 #include "platform/linux/FileRegistry.h"
 
+#include "core/AsciiCase.h"
 #include "platform/linux/ConfigHome.h"
 
 #include <fcntl.h>
@@ -13,14 +14,6 @@ namespace quillet {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = Lower(c);
-    return out;
-}
-
 std::string_view Trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -31,7 +24,7 @@ std::string_view Trim(std::string_view s) {
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(s[i]) != Lower(prefix[i])) return false;
+        if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
     }
     return true;
 }
