@@ -51,10 +51,11 @@ std::optional<std::size_t> MonitorBeingWorkedOn(const std::vector<Monitor>& moni
     return 0;
 }
 
-ScreenPoint CentredIn(const ScreenRect& area, int width, int height)
+ScreenPoint CentredOn(const Monitor& monitor, int width, int height)
 {
-    return {KeptInside(area.left + (area.width - width) / 2, width, area.left, area.width),
-            KeptInside(area.top + (area.height - height) / 2, height, area.top, area.height)};
+    const ScreenRect& area = monitor.workArea;
+    return {KeptInside(monitor.bounds.left + (monitor.bounds.width - width) / 2, width, area.left, area.width),
+            KeptInside(monitor.bounds.top + (monitor.bounds.height - height) / 2, height, area.top, area.height)};
 }
 
 ScreenPoint BarPlaceForSummon(const std::vector<Monitor>& monitors, const WorkingPlace& place, const ScreenRect& bar)
@@ -64,7 +65,7 @@ ScreenPoint BarPlaceForSummon(const std::vector<Monitor>& monitors, const Workin
         return {bar.left, bar.top};
     if (MonitorShowingMost(monitors, bar) == target)
         return {bar.left, bar.top};
-    return CentredIn(monitors[*target].workArea, bar.width, bar.height);
+    return CentredOn(monitors[*target], bar.width, bar.height);
 }
 
 ScreenPoint DialogPlace(const ScreenRect& workArea, ScreenPoint designOffset, int width, int height)

@@ -48,12 +48,12 @@ std::optional<std::size_t> MonitorBeingWorkedOn(const std::vector<Monitor>& moni
 // The monitor showing most of `window`; none when it is on no monitor (one unplugged meanwhile).
 std::optional<std::size_t> MonitorShowingMost(const std::vector<Monitor>& monitors, const ScreenRect& window);
 
-// The top-left corner of `size` centred in `area`, kept inside it (a window larger than the area
-// starts at its top-left).
-ScreenPoint CentredIn(const ScreenRect& area, int width, int height);
+// The top-left corner of a window centred on the monitor, kept inside its work area (a window
+// larger than the work area starts at its top-left).
+ScreenPoint CentredOn(const Monitor& monitor, int width, int height);
 
 // Where the bar comes up at a summon: where it is when that is on the monitor being worked on (the
-// user may have moved it there), else centred on that monitor's work area.
+// user may have moved it there), else centred on that monitor.
 ScreenPoint BarPlaceForSummon(const std::vector<Monitor>& monitors, const WorkingPlace& place, const ScreenRect& bar);
 
 // A dialog at its design offset from the work area's top-left, moved in as far as it takes to show

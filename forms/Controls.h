@@ -12,6 +12,9 @@ class BarWindow {
 public:
     virtual ~BarWindow() = default;
     virtual void Show() = 0;
+    // At a summon, before the bar takes the keyboard: onto the monitor the user works on, unless
+    // it is on that one already.
+    virtual void MoveToWorkingMonitor() = 0;
     // Minimises the application (its taskbar presence, where it has one) and hides the window.
     virtual void Hide() = 0;
     virtual void SetCaption(const std::string& caption) = 0;

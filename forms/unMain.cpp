@@ -384,6 +384,7 @@ void TfrmMain::syshotHotKey(SysHotKey*, int)
     // Asked first, so the owner's answer travels while the window comes up.
     if (Settings_.UseClipboard)
         c_.clipboard.Ask();
+    c_.window.MoveToWorkingMonitor();
     c_.window.Show();
     if (Settings_.UseClipboard)
         c_.edtSearch.SetText(TrimControl(c_.clipboard.Text()));

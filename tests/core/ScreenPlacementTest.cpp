@@ -43,14 +43,14 @@ TEST(MonitorBeingWorkedOn, FollowsTheKeyboardThenTheDesktopThenThePointer)
 TEST(BarPlaceForSummon, StaysOnTheWorkedOnMonitorElseCentresThere)
 {
     const WorkingPlace onRight{ScreenRect{1400, 100, 600, 400}, std::nullopt, std::nullopt};
-    // Centred on the right monitor's work area.
-    EXPECT_EQ(BarPlaceForSummon(TwoMonitors, onRight, {460, 380, 360, 40}), (ScreenPoint{1740, 360}));
+    // Centred on the right monitor.
+    EXPECT_EQ(BarPlaceForSummon(TwoMonitors, onRight, {460, 380, 360, 40}), (ScreenPoint{1740, 380}));
     // Already there, where the user moved it: it stays.
     EXPECT_EQ(BarPlaceForSummon(TwoMonitors, onRight, {2000, 50, 360, 40}), (ScreenPoint{2000, 50}));
     // Last seen on a monitor unplugged since: it comes back on one that is there.
-    EXPECT_EQ(BarPlaceForSummon({TwoMonitors[0]}, onRight, {1740, 360, 360, 40}), (ScreenPoint{460, 360}));
+    EXPECT_EQ(BarPlaceForSummon({TwoMonitors[0]}, onRight, {1740, 380, 360, 40}), (ScreenPoint{460, 380}));
     // No monitor known: left alone.
-    EXPECT_EQ(BarPlaceForSummon({}, onRight, {1740, 360, 360, 40}), (ScreenPoint{1740, 360}));
+    EXPECT_EQ(BarPlaceForSummon({}, onRight, {1740, 380, 360, 40}), (ScreenPoint{1740, 380}));
 }
 
 TEST(DialogPlace, DesignOffsetFromTheWorkAreaKeptInsideIt)
@@ -65,10 +65,13 @@ TEST(DialogPlace, DesignOffsetFromTheWorkAreaKeptInsideIt)
     EXPECT_EQ(DialogPlace(right, {192, 110}, 1500, 900), (ScreenPoint{1280, 30}));
 }
 
-TEST(CentredIn, KeepsALargerWindowAtTheTopLeft)
+TEST(CentredOn, TheMonitorsMiddleKeptOutOfItsPanels)
 {
-    EXPECT_EQ(CentredIn({0, 0, 1280, 760}, 360, 40), (ScreenPoint{460, 360}));
-    EXPECT_EQ(CentredIn({100, 50, 300, 200}, 500, 400), (ScreenPoint{100, 50}));
+    EXPECT_EQ(CentredOn(TwoMonitors[1], 360, 40), (ScreenPoint{1740, 380}));
+    // A panel across the top half: below it.
+    EXPECT_EQ(CentredOn({{0, 0, 1280, 800}, {0, 420, 1280, 380}}, 360, 40), (ScreenPoint{460, 420}));
+    // Larger than the work area: at its top-left.
+    EXPECT_EQ(CentredOn({{0, 0, 1280, 800}, {100, 50, 300, 200}}, 500, 400), (ScreenPoint{100, 50}));
 }
 
 } // namespace

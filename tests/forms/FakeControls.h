@@ -32,6 +32,7 @@ public:
         visible = true;
         log_.push_back("show");
     }
+    void MoveToWorkingMonitor() override { log_.push_back("move to working monitor"); }
     void Hide() override
     {
         visible = false;

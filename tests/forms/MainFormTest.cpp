@@ -437,12 +437,12 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, BarSummon,
     ::testing::Values(
         SummonCase{"ClipboardTextTrimmed", "", " \t padded query\r\n", false, "padded query",
-                   {"ask clipboard", "show", "read clipboard"}},
-        SummonCase{"ClipboardWithoutText", "", "", false, "", {"ask clipboard", "show", "read clipboard"}},
+                   {"ask clipboard", "move to working monitor", "show", "read clipboard"}},
+        SummonCase{"ClipboardWithoutText", "", "", false, "", {"ask clipboard", "move to working monitor", "show", "read clipboard"}},
         // A frozen program holding the clipboard: the bar comes up at once, empty.
-        SummonCase{"ClipboardOwnerSilent", "", "not read", true, "", {"ask clipboard", "show", "read clipboard"}},
+        SummonCase{"ClipboardOwnerSilent", "", "not read", true, "", {"ask clipboard", "move to working monitor", "show", "read clipboard"}},
         SummonCase{"ClipboardOffKeepsTheBox", "[QuilletBar]\nUseClipboard=0\n", "ignored", false, "welcome",
-                   {"show"}}),
+                   {"move to working monitor", "show"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Engine menu -----------------------------------------------------------------------------

@@ -1,17 +1,16 @@
 #include "ui/qt/QtBarWindow.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QWindow>
 
 #include "forms/Layout.h"
 #include "platform/WindowActivation.h"
 #include "ui/qt/KeyTranslation.h"
 #include "ui/qt/QtText.h"
+#include "ui/qt/WindowPlacement.h"
 
 namespace quillet {
 
@@ -132,12 +131,18 @@ void QtBarWindow::Close()
     close();
 }
 
+void QtBarWindow::MoveToWorkingMonitor()
+{
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    MoveFrameTo(this, BarPlaceForSummon(monitors, CurrentWorkingPlace(), FrameRect(this)));
+}
+
 void QtBarWindow::ShowCentred()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        const QRect area = screen->geometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    if (const std::optional<std::size_t> index = MonitorBeingWorkedOn(monitors, CurrentWorkingPlace())) {
+        const ScreenRect frame = FrameRect(this);
+        MoveFrameTo(this, CentredOn(monitors[*index], frame.width, frame.height));
     }
     show();
     raise();

@@ -33,13 +33,14 @@ public:
 
     // BarWindow
     void Show() override;
+    void MoveToWorkingMonitor() override;
     void Hide() override;
     void SetCaption(const std::string& caption) override;
     void Restore() override;
     void BringToFront() override;
     void Close() override;
 
-    // Centred on the primary screen, shown and activated: the bar's first appearance.
+    // Centred on the monitor being worked on, shown and activated: the bar's first appearance.
     void ShowCentred();
 
 signals:

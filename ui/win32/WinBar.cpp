@@ -4,6 +4,7 @@
 #include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/MonitorPlacement.h"
 
 namespace quillet {
 namespace {
@@ -74,14 +75,22 @@ void WinBar::Layout(UINT dpi) {
     if (old) DeleteObject(old);
 }
 
+void WinBar::MoveToWorkingMonitor() {
+    RECT bounds{};
+    GetWindowRect(window_, &bounds);
+    const ScreenPoint place = BarPlaceForSummon(DesktopMonitors(), CurrentWorkingPlace(window_), ToScreenRect(bounds));
+    if (place.x != bounds.left || place.y != bounds.top)
+        SetWindowPos(window_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void WinBar::ShowCentred() {
     RECT bounds{};
     GetWindowRect(window_, &bounds);
-    const int width = bounds.right - bounds.left;
-    const int height = bounds.bottom - bounds.top;
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    SetWindowPos(window_, HWND_TOPMOST, left, top, 0, 0, SWP_NOSIZE);
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    ScreenPoint place{bounds.left, bounds.top};
+    if (const auto index = MonitorBeingWorkedOn(monitors, CurrentWorkingPlace(window_)))
+        place = CentredOn(monitors[*index], bounds.right - bounds.left, bounds.bottom - bounds.top);
+    SetWindowPos(window_, HWND_TOPMOST, place.x, place.y, 0, 0, SWP_NOSIZE);
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
     if (edtSearch_) edtSearch_->SetFocus();

@@ -44,6 +44,7 @@ public:
     WinBar& operator=(const WinBar&) = delete;
 
     void Show() override;
+    void MoveToWorkingMonitor() override;
     void Hide() override;
     void SetCaption(const std::string& caption) override;
     void Restore() override;
@@ -54,7 +55,7 @@ public:
 
     // Where the events go; null stops them.
     void Attach(BarEvents* events) { events_ = events; }
-    // Shows the bar in the middle of the screen, active, the box with the focus.
+    // Shows the bar in the middle of the monitor being worked on, active, the box with the focus.
     void ShowCentred();
     // One message of this thread's queue: the bar's key preview and routing, the box's click,
     // the usual translation and dispatch.
