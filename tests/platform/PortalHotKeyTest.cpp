@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -94,8 +95,11 @@ public:
         bus_ = QDBusConnection::connectToBus(QString::fromStdString(address), name_);
         return bus_.registerVirtualObject(Root, this, QDBusConnection::SubPath) && bus_.registerService(Service);
     }
-    // Leaves the bus, as a portal that exits.
+    // Leaves the bus, as a portal that exits. A call already handed to this object is answered
+    // first: QtDBus drops an undelivered one by answering it on its connection, gone by then.
     void Leave() {
+        bus_.unregisterObject(Root, QDBusConnection::UnregisterTree);
+        QCoreApplication::sendPostedEvents(this);
         QDBusConnection::disconnectFromBus(name_);
         bus_ = QDBusConnection(QString());
     }
@@ -238,9 +242,6 @@ class PortalWrongTypes : public PortalHotKeyTest, public ::testing::WithParamInt
 // serves on, and the answer of the right type that follows is taken as if nothing had come before.
 TEST_P(PortalWrongTypes, AreIgnored) {
     const WrongTypeRow& row = GetParam();
-    // This row crashed once in three whole runs (SIGSEGV, no output): the fault is being looked into,
-    // and until then it would stop the suites at random.
-    if (std::string_view(row.name) == "ActivatedOptionsAsList") GTEST_SKIP() << "crashes at times: being looked into";
     portal_.answerCreate = row.step != Step::SessionBeingMade;
     portal_.answerBind = row.step != Step::ShortcutBeingBound;
     Start();
