@@ -1,6 +1,7 @@
 #include "core/Utf8Path.h"
 
 #include <system_error>
+#include <type_traits>
 
 #include "core/LegacyText.h"
 
@@ -26,14 +27,19 @@ std::string WellFormed(std::string_view bytes) {
     return out;
 }
 
+// Paths of bytes are handed to the system unchanged.
+constexpr bool PathsAreBytes = std::is_same_v<std::filesystem::path::value_type, char>;
+
 } // namespace
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
+    if constexpr (PathsAreBytes) return std::filesystem::path(std::string(utf8));
     const std::string text = WellFormed(utf8);
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
 std::string Utf8FromPath(const std::filesystem::path& path) {
+    if constexpr (PathsAreBytes) return path.string();
     try {
         const std::u8string text = path.u8string();
         return std::string(reinterpret_cast<const char*>(text.data()), text.size());

@@ -8,9 +8,12 @@
 
 namespace quillet {
 
-// Bytes that are not UTF-8 (never typed, but a file may hold them) are taken as U+FFFD.
+// Where paths are bytes (Linux), the bytes are kept as they are: a folder named in another
+// encoding (a Latin-1 "caf\xE9") is still that folder. Where paths are UTF-16 (Windows), bytes
+// that are not UTF-8 (never typed, but a file may hold them) are taken as U+FFFD.
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 
+// The path's bytes where paths are bytes; its UTF-8 form where they are UTF-16.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
 } // namespace quillet

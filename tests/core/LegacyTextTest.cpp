@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/CodePage.h"
@@ -119,10 +121,28 @@ TEST(Utf8Path, FilesInAFolderNamedInAnyScriptAreFound) {
     EXPECT_EQ(ReadWholeFile(PathFromUtf8(folder + "/history.dat")), "x\r\n");
 }
 
+constexpr bool PathsAreBytes = std::is_same_v<std::filesystem::path::value_type, char>;
+
 TEST(Utf8Path, RoundTripsAndNeverThrowsOnBytesThatAreNotUtf8) {
     for (const char* text : {"", "plain", "caf\xC3\xA9/\xD0\x96\xF0\x9F\x98\x80"})
         EXPECT_EQ(Utf8FromPath(PathFromUtf8(text)), text);
-    EXPECT_EQ(Utf8FromPath(PathFromUtf8("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    // Bytes are kept where the system names files by bytes; UTF-16 names cannot hold them.
+    EXPECT_EQ(Utf8FromPath(PathFromUtf8("a\xFF" "b")), PathsAreBytes ? "a\xFF" "b" : "a\xEF\xBF\xBD" "b");
+}
+
+// A program kept in a folder whose name is Latin-1 bytes: what is written there is read back
+// from there, not from a folder of another name.
+TEST(Utf8Path, AFolderNamedInLatinOneKeepsItsFiles) {
+    if constexpr (!PathsAreBytes) GTEST_SKIP() << "names are UTF-16 here";
+    TempFolder root;
+    const std::string folder = Utf8FromPath(root.path()) + "/caf\xE9";
+    ASSERT_TRUE(std::filesystem::create_directory(PathFromUtf8(folder)));
+    WriteFileAtomically(PathFromUtf8(folder + "/settings.ini"), "[QuilletBar]\r\n");
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"caf\xE9"}) << "the file went to a folder of another name";
+    EXPECT_EQ(ReadWholeFile(PathFromUtf8(folder + "/settings.ini")), "[QuilletBar]\r\n");
 }
 
 } // namespace

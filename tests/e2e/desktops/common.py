@@ -48,7 +48,7 @@ class Process:
         self.log_path = log_path
         self._log = open(log_path, "ab") if log_path else None
         if self._log:
-            self._log.write(f"--- start {' '.join(args)}\n".encode())
+            self._log.write(f"--- start {' '.join(args)}\n".encode(errors="surrogateescape"))
             self._log.flush()
         self.popen = subprocess.Popen(
             args, env=env, cwd=cwd, stdin=stdin,

@@ -85,6 +85,25 @@ class HistoryTest(UserTestCase):
         self.assertEqual("2", values.get("numSearches"))
         print(f"\n  the Cyrillic folder's runs took {time.monotonic() - started:.1f} s", file=sys.stderr)
 
+    def test_a_folder_named_in_latin1_bytes_keeps_history_and_settings(self):
+        if self.on != "x11":
+            self.skipTest("a folder name of bytes that are not UTF-8 exists only where names are bytes")
+        # "caf\xe9": the name's last byte is Latin-1, not UTF-8 (Python keeps it as a lone surrogate).
+        appdir = self.make_appdir({"history.dat": b"earlier\r\n"}, name=os.fsdecode(b"caf\xe9"))
+        bar = self.start_bar(appdir=appdir)
+        other = self.desktop.open_window()
+        other.activate()
+        bar.summon()
+        self.desktop.key("Up")
+        bar.wait_text("earlier")
+        bar.search("first")
+        other.activate()
+        bar.summon()
+        self.assertEqual(0, bar.exit(), "no box said it could not write")
+        self.assertEqual(b"first\r\nearlier\r\n", bar.read("history.dat"))
+        values = {key: value for _, key, value in parse_profile(bar.read("settings.ini"))}
+        self.assertEqual("1", values.get("numSearches"))
+
     def test_files_of_the_earlier_program_are_read_and_saved_as_utf8(self):
         started = time.monotonic()
         # Written by the earlier 8-bit program on a Western system: code page 1252.
