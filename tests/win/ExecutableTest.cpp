@@ -48,7 +48,14 @@ TEST(WinKeyState, ShiftFollowsTheKeyboardInput) {
     HWND window = CreateWindowExW(0, L"QuilletTestKeys", L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
                                   nullptr, nullptr, ModuleInstance(), nullptr);
     ASSERT_NE(window, nullptr);
-    SetForegroundWindow(window);
+    // Input goes to the foreground window's queue: sent before the window owns the foreground (the
+    // X server may still be giving the focus to another program's window), it reaches nobody here.
+    const bool foreground = PumpUntil([window] {
+        if (GetForegroundWindow() != window) SetForegroundWindow(window);
+        return GetForegroundWindow() == window;
+    });
+    if (!foreground) DestroyWindow(window);
+    ASSERT_TRUE(foreground) << "set-up: the test window never got the foreground";
     SetFocus(window);
     EXPECT_FALSE(ShiftKeyDown());
 
