@@ -106,4 +106,6 @@ screenshots-win: windows
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	python3 bench/run_bench.py --build build/release --markdown build/release/bench-latest.md
+	cmake --preset win-cross
+	cmake --build --preset win-cross -j $(JOBS) --target quillet quillet_bench_win32_window
+	python3 bench/run_bench.py --build build/release --win-build build/win-cross --markdown build/release/bench-latest.md

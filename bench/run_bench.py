@@ -419,12 +419,13 @@ class Desktop:
 class Program:
     """One program to cold-start: how to start it, and which of its windows to time."""
 
-    def __init__(self, name, args, stdin=None, paint=False, ink=None):
+    def __init__(self, name, args, stdin=None, paint=False, ink=None, any_exit=False):
         self.name = name
         self.args = args
         self.stdin = stdin
         self.paint = paint       # time the first paint after the map
         self.ink = ink           # ... and only one that shows text in this part of the window
+        self.any_exit = any_exit  # its status after SIGTERM says nothing (Wine's programs)
 
 
 def make_appdir(desktop, build, name, engines=None, exe=None):
@@ -467,13 +468,13 @@ class Runner:
 
     # ---- cold start ---------------------------------------------------------------------------
 
-    def cold_start(self, desktop, program, rounds):
+    def cold_start(self, desktop, program, rounds, env=None):
         clock = desktop.clock
         clock.ink_rect(program.ink)
         since = clock.mark()
         stdin = open(program.stdin) if program.stdin else subprocess.DEVNULL
         started = time.monotonic_ns()
-        popen = desktop.processes.start(program.args, desktop.env, program.name.replace(" ", "-"),
+        popen = desktop.processes.start(program.args, env or desktop.env, program.name.replace(" ", "-"),
                                         stdin=stdin)
         if program.stdin:
             stdin.close()
@@ -490,7 +491,10 @@ class Runner:
             result["paint"] = painted.t - started
         time.sleep(0.2 if self.quick else 0.5)
         result["rss"], result["pss"], result["anon"] = memory(popen.pid)
-        wait_exit(desktop, popen, program.name.replace(" ", "-"))
+        if program.any_exit:
+            desktop.processes.stop(popen)
+        else:
+            wait_exit(desktop, popen, program.name.replace(" ", "-"))
         clock.ink_rect(None)
         return result
 
@@ -570,6 +574,76 @@ class Runner:
                       paired_ratios(series("quillet", key), series("quillet, other build", key)), "x")
             for key, what in (("rss", "RSS"), ("anon", "anonymous")):
                 t.add(label, f"memory {what}: other build", kib_to_mib("quillet, other build", key), "MiB")
+
+    # ---- the Windows program under Wine ----------------------------------------------------
+
+    def windows(self, desktop):
+        """quillet.exe and a bare Win32 window (a tool window of the bar's size with one edit
+        control) cold-started in turns under Wine, on the same display, in a prefix of their own
+        whose server stays up between the starts."""
+        win_build = self.args.win_build
+        wine = next((p for p in ("/usr/lib/wine/wine64", shutil.which("wine64"), shutil.which("wine"))
+                     if p and os.access(p, os.X_OK)), None)
+        wineserver = next((p for p in ("/usr/lib/wine/wineserver64", shutil.which("wineserver"))
+                           if p and os.access(p, os.X_OK)), None)
+        exe = os.path.join(win_build, "bin", "quillet.exe")
+        bare = os.path.join(win_build, "bench", "quillet_bench_win32_window.exe")
+        missing = [p for p in (exe, bare) if not os.path.exists(p)] + [n for n, p in (("wine", wine), ("wineserver", wineserver)) if not p]
+        if missing:
+            raise HarnessError("the Windows row needs " + ", ".join(missing) +
+                               " (make windows, and the win-cross target quillet_bench_win32_window)")
+        env = dict(desktop.env, WINEPREFIX=desktop.path("wine"), WINEARCH="win64", WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=")
+        self.log("making a Wine prefix for the Windows row (about a minute)")
+        quiet = {"env": env, "stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        subprocess.run([wine, "wineboot", "-i"], timeout=600, **quiet)
+        fonts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "wine-fonts.sh")
+        if subprocess.run(["bash", fonts, wine], timeout=300, **quiet).returncode != 0:
+            raise HarnessError("the Windows fonts could not be set up in the bench's Wine prefix")
+        subprocess.run([wineserver, "-w"], timeout=300, **quiet)
+        # One server for every start, as on a running Windows: no start pays for Wine's own.
+        desktop.processes.start([wineserver, "-f", "-p"], env, "wineserver", server=True)
+        subprocess.run([wine, "cmd", "/c", "exit"], timeout=300, **quiet)
+
+        appdir = desktop.path("appdir-windows")
+        os.makedirs(appdir)
+        for name in ("quillet.exe", "readme.txt", "engines.ini"):
+            shutil.copy2(os.path.join(win_build, "bin", name), appdir)
+        with open(os.path.join(appdir, "history.dat"), "w", newline="") as f:
+            f.write("".join(f"earlier query {n}\r\n" for n in range(20)))
+        programs = [
+            Program("quillet.exe", [wine, os.path.join(appdir, "quillet.exe")], any_exit=True),
+            Program("bare Win32 window", [wine, bare], any_exit=True),
+        ]
+        rounds = 1 if self.quick else self.args.rounds
+        samples = {p.name: [] for p in programs}
+        warmups = 0 if self.quick else 1
+        for r in range(warmups + rounds):
+            for program in programs[r % 2:] + programs[:r % 2]:
+                result = self.cold_start(desktop, program, r, env=env)
+                if r >= warmups:
+                    samples[program.name].append(result)
+            self.log(f"Windows round {r + 1 - warmups}/{rounds}")
+        self.raw["windows"] = samples
+
+        def series(name, key, scale):
+            return [scale(s[key]) for s in samples[name]]
+
+        def mib(kib):
+            return kib / 1024
+
+        t = self.table
+        label = "Windows program under Wine: launch -> mapped"
+        for name in ("quillet.exe", "bare Win32 window"):
+            t.add(label, name, series(name, "map", ms), "ms")
+        t.add(label, "quillet.exe / bare Win32", paired_ratios(series("quillet.exe", "map", ms),
+                                                               series("bare Win32 window", "map", ms)), "x")
+        for key, what in (("rss", "RSS"), ("pss", "PSS"), ("anon", "anonymous")):
+            label = f"Windows program under Wine: memory after start, {what}"
+            for name in ("quillet.exe", "bare Win32 window"):
+                t.add(label, name, series(name, key, mib), "MiB")
+            t.add(label, "quillet.exe / bare Win32", paired_ratios(series("quillet.exe", key, mib),
+                                                                   series("bare Win32 window", key, mib)), "x")
 
     # ---- the resident bar and its peers -------------------------------------------------------
 
@@ -864,6 +938,8 @@ class Runner:
                 desktop.processes.stop(xlib)
             if desktop.clock.errors:
                 raise HarnessError("the clock helper reported: " + "; ".join(desktop.clock.errors))
+            if "windows" in phases and self.args.win_build:
+                self.windows(desktop)
             if "core" in phases:
                 self.core(scratch)
             self.check_bar_logs(desktop)
@@ -919,11 +995,15 @@ def main():
     parser.add_argument("--json", help="write every sample here")
     parser.add_argument("--keep", action="store_true", help="keep the work folder and its logs")
     parser.add_argument("--compare", help="another build's quillet, cold-started in the same rounds (before/after)")
-    parser.add_argument("--phases", default="cold,resident,idle,core",
-                        help="which parts to run (comma-separated): cold, resident, idle, core")
+    parser.add_argument("--phases", default="cold,resident,idle,windows,core",
+                        help="which parts to run (comma-separated): cold, resident, idle, windows, core")
+    parser.add_argument("--win-build", help="the win-cross build folder: quillet.exe beside a bare Win32 window "
+                        "under Wine (phase windows; left out without it)")
     args = parser.parse_args()
     args.phases = set(args.phases.split(","))
     args.build = os.path.abspath(args.build)
+    if args.win_build:
+        args.win_build = os.path.abspath(args.win_build)
 
     bench = os.path.join(args.build, "bench")
     tools = {"clock": "quillet_bench_clock", "qt": "quillet_bench_qt_window", "xlib": "quillet_bench_xlib_window",
