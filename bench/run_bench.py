@@ -607,8 +607,12 @@ class Runner:
 
         appdir = desktop.path("appdir-windows")
         os.makedirs(appdir)
-        for name in ("quillet.exe", "readme.txt", "engines.ini"):
+        for name in ("readme.txt", "engines.ini"):
             shutil.copy2(os.path.join(win_build, "bin", name), appdir)
+        # As the zip and the installer ship it: stripped. Debug sections left in would be loaded too.
+        strip = win_cache_value(win_build, "CMAKE_STRIP") or shutil.which("x86_64-w64-mingw32-strip")
+        if not strip or subprocess.run([strip, "-o", os.path.join(appdir, "quillet.exe"), exe]).returncode != 0:
+            raise HarnessError("quillet.exe could not be stripped as the download is (x86_64-w64-mingw32-strip)")
         with open(os.path.join(appdir, "history.dat"), "w", newline="") as f:
             f.write("".join(f"earlier query {n}\r\n" for n in range(20)))
         programs = [
@@ -961,6 +965,15 @@ class Runner:
                     text = f.read()
                 if SANITIZER_REPORT.search(text):
                     raise HarnessError(f"a sanitizer reported on the bar; see {name}.log:\n{text[-3000:]}")
+
+
+def win_cache_value(build, name):
+    """A value of the build's CMake cache, or None."""
+    with contextlib.suppress(OSError):
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            match = re.search(rf"^{name}:\w+=(.*)$", f.read(), re.M)
+            return match.group(1) if match and match.group(1) else None
+    return None
 
 
 def describe(build, rounds, quick):
