@@ -4,6 +4,7 @@
 #include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/Foreground.h"
 
 namespace quillet {
 namespace {
@@ -83,7 +84,7 @@ void WinBar::ShowCentred() {
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     SetWindowPos(window_, HWND_TOPMOST, left, top, 0, 0, SWP_NOSIZE);
     ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
+    TakeForeground(window_);
     if (edtSearch_) edtSearch_->SetFocus();
 }
 
@@ -110,7 +111,7 @@ void WinBar::Restore() {
 
 void WinBar::BringToFront() {
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    SetForegroundWindow(window_);
+    TakeForeground(window_);
 }
 
 void WinBar::Close() {
