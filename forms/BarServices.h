@@ -29,8 +29,8 @@ struct BarServices {
     // Where the system lets the user switch the entry off without removing it (Windows: Task
     // Manager's Startup tab): whether it is off, and switching it on again (throws AppError).
     // Empty where there is no such switch.
-    std::function<bool()> runAtLogonSwitchedOff;
-    std::function<void()> switchRunAtLogonOn;
+    std::function<bool()> runAtLogonSwitchedOff = {};
+    std::function<void()> switchRunAtLogonOn = {};
 };
 
 } // namespace quillet
