@@ -59,9 +59,12 @@ class LogonEntryTest(WineTestCase):
         bar = self.start_bar(appdir=appdir, wait_shown=False)
         box = self.desktop.wait_window(r"^Quillet$", "the temporary folder's warning")
         self.assertIn(TEMPORARY, [child["text"] for child in box["children"]])
-        self.desktop.activate("Quillet", box["hwnd"])
+        # The box is the newest window: the window manager gives it the keyboard.
+        self.desktop.wait_foreground(box["hwnd"], "the temporary folder's warning")
         self.desktop.key("Return")
+        wait_until(lambda: not self.desktop.windows(r"^Quillet$", visible=True), "the warning to close")
         bar.wait_shown()
+        bar.click_caption()
         # RunOnStartup is on by default: an ordinary copy would write its own path at exit.
         self.assertEqual(0, bar.exit())
         self.assertEqual("C:\\old\\quillet.exe", self.desktop.logon_entry())
@@ -84,5 +87,6 @@ class LogonEntryTest(WineTestCase):
         self.desktop.key("Return")
         options.wait_closed()
         wait_until(lambda: self.switch() == SWITCHED_ON, "the switch written on when Options closed")
+        bar.click_caption()
         self.assertEqual(0, bar.exit())
         self.assertTrue(bar.starts_at_logon())
