@@ -78,6 +78,8 @@ void WinSingleInstance::SendActivation() {
 
     DWORD firstCopy = 0;
     GetWindowThreadProcessId(target, &firstCopy);
+    // Refused when this start may not take the foreground itself (its launcher was not in front):
+    // the first copy then finds the foreground kept elsewhere and flashes for a click.
     if (firstCopy != 0) AllowSetForegroundWindow(firstCopy);
 
     DWORD_PTR ignored = 0;
