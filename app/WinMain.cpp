@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,9 @@
 #include "platform/RunAtLogon.h"
 #include "platform/SysHotKey.h"
 #include "platform/UserFolders.h"
+#include "platform/win/TemporaryFolder.h"
 #include "platform/win/Utf16.h"
+#include "platform/win/WinRunAtLogon.h"
 #include "platform/win/WinSingleInstance.h"
 #include "ui/win32/FormBarEvents.h"
 #include "ui/win32/WinBar.h"
@@ -47,8 +50,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             MessageBoxW(nullptr, Utf16FromUtf8(text).c_str(), L"Quillet", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
             return 1;
         }
-        // Another copy runs: wake it, and end without a window.
+        // Another copy runs: wake it, and end without a window, unless it could not be woken.
         instance.SendActivation();
+        if (const std::string problem = instance.ActivationProblem(); !problem.empty()) {
+            MessageBoxW(nullptr, Utf16FromUtf8(problem).c_str(), L"Quillet", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+            return 1;
+        }
         return 0;
     }
 
@@ -68,6 +75,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // The typed path's file test runs beside the loop with a deadline: a share that does not
     // answer is no file.
     BoundedFileProbe files(std::make_shared<DirectorySearchProbe>());
+    // A copy run from inside a zip leaves the logon entry alone: it would start a file about to go.
+    const std::string executable = ExecutablePath();
+    const bool temporary = RunsFromTemporaryFolder(Utf16FromUtf8(executable));
+    std::function<void(bool, const std::string&)> setRunAtLogon;
+    std::function<bool()> runAtLogonSwitchedOff;
+    std::function<void()> switchRunAtLogonOn;
+    if (!temporary) {
+        setRunAtLogon = [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); };
+        runAtLogonSwitchedOff = [] { return RunAtLogonSwitchedOff(); };
+        switchRunAtLogonOn = [] { SwitchRunAtLogonOn(); };
+    }
 
     WinBar bar;
     WinDialogFaces dialogs(bar.window());
@@ -79,8 +97,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                          hotkey,
                          LocaleShortDateFormat(),
                          LocateUserFiles(),
-                         ExecutablePath(),
-                         [](bool flag, const std::string& path) { SetRunAtLogon(flag, path); }};
+                         executable,
+                         setRunAtLogon,
+                         runAtLogonSwitchedOff,
+                         switchRunAtLogonOn};
 
     auto form = std::make_unique<TfrmMain>(barControls, services);
     FormBarEvents events(*form);
@@ -99,6 +119,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     bar.onSessionEnd = finish;
 
     bar.ShowCentred();
+    if (temporary) {
+        MessageBoxW(bar.window(), Utf16FromUtf8(TemporaryFolderWarning).c_str(), L"Quillet",
+                    MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+    }
     const int exitCode = bar.RunMessageLoop();
     finish();
     bar.Attach(nullptr);

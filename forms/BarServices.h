@@ -26,6 +26,11 @@ struct BarServices {
     std::string executablePath;
     // Writes (true) or removes (false) the run-at-logon entry; throws AppError when it cannot write.
     std::function<void(bool flag, const std::string& executablePath)> setRunAtLogon;
+    // Where the system lets the user switch the entry off without removing it (Windows: Task
+    // Manager's Startup tab): whether it is off, and switching it on again (throws AppError).
+    // Empty where there is no such switch.
+    std::function<bool()> runAtLogonSwitchedOff = {};
+    std::function<void()> switchRunAtLogonOn = {};
 };
 
 } // namespace quillet

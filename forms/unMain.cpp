@@ -476,9 +476,18 @@ void TfrmMain::Options1Click()
     const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
     TfrmOptions dialog(face->Controls(),
                        OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.userFiles.engines,
-                                      services_.dateFormat.separator(), hotkeyRefused_});
+                                      services_.dateFormat.separator(), hotkeyRefused_,
+                                      services_.runAtLogonSwitchedOff && services_.runAtLogonSwitchedOff()});
     if (face->ShowModal(dialog) != ModalResult::Ok)
         return;
+    if (dialog.RunAtLogonSwitchedBackOn() && services_.switchRunAtLogonOn) {
+        // At once: the entry written at exit leaves the switch as it is.
+        try {
+            services_.switchRunAtLogonOn();
+        } catch (const std::exception& error) {
+            ShowErrorBox(c_.boxes, error);
+        }
+    }
 
     ApplyHotkey();
     hotkeyRefused_ = !services_.hotkey.IsRegistered(0);

@@ -53,7 +53,8 @@ void TfrmOptions::FormCreate()
     c_.cboKey.SetItemIndex(s.hotkeyIndex >= 0 && s.hotkeyIndex < HotkeyLetters ? s.hotkeyIndex : -1);
     UpdateHotkeyLabel();
 
-    c_.chkRunOnStartup.SetChecked(s.RunOnStartup);
+    // What runs at the next logon: an entry the user switched off elsewhere does not.
+    c_.chkRunOnStartup.SetChecked(s.RunOnStartup && !context_.runAtLogonSwitchedOff);
     c_.chkUseClipboard.SetChecked(s.UseClipboard);
     c_.chkKeepHistory.SetChecked(s.KeepHistory);
 
@@ -107,6 +108,7 @@ void TfrmOptions::btnOKClick()
     s.Win = c_.chkWindows.Checked();
     s.hotkeyIndex = c_.cboKey.ItemIndex();
     s.RunOnStartup = c_.chkRunOnStartup.Checked();
+    runAtLogonSwitchedBackOn_ = s.RunOnStartup && context_.runAtLogonSwitchedOff;
     s.UseClipboard = c_.chkUseClipboard.Checked();
     s.KeepHistory = c_.chkKeepHistory.Checked();
     // As typed: the box pulls its number into range only when it loses the focus.

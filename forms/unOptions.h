@@ -20,6 +20,7 @@ struct OptionsContext {
     std::string enginesFile;   // engines.ini, where the bar reads it
     std::string dateSeparator; // the locale's, whole, for the searches-since line
     bool hotkeyRefused = false; // the settings' hotkey could not be had
+    bool runAtLogonSwitchedOff = false; // the user switched the entry off outside the bar
 };
 
 class TfrmOptions {
@@ -37,6 +38,10 @@ public:
     void lnkEditCustomEnginesClick();
     void lnkClearHistoryClick();
 
+    // After OK: the box was ticked over an entry switched off outside the bar, which the caller
+    // switches on again.
+    bool RunAtLogonSwitchedBackOn() const { return runAtLogonSwitchedBackOn_; }
+
     // Follows the "Hotkey will be" line when it shows a combination that could not be had.
     static constexpr const char* HotkeyTakenSuffix = " (taken by another program)";
 
@@ -45,6 +50,7 @@ private:
 
     OptionsControls c_;
     OptionsContext context_;
+    bool runAtLogonSwitchedBackOn_ = false;
 };
 
 } // namespace quillet

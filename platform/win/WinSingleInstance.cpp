@@ -64,21 +64,31 @@ bool WinSingleInstance::Claim() {
 }
 
 void WinSingleInstance::SendActivation() {
+    activationProblem_.clear();
     HWND target = FindWindowW(ActivationWindowClass, ActivationWindowTitle);
     for (DWORD waited = 0; !target && waited < findWindowMs_; waited += FindRetryMs) {
         Sleep(FindRetryMs);
         target = FindWindowW(ActivationWindowClass, ActivationWindowTitle);
     }
-    if (!target) return;
+    if (!target) {
+        activationProblem_ = "Quillet was not started: the name \"" + Utf8FromUtf16(InstanceMutexName) +
+                             "\" is held by another program, and no running Quillet answered.";
+        return;
+    }
 
     DWORD firstCopy = 0;
     GetWindowThreadProcessId(target, &firstCopy);
+    // Refused when this start may not take the foreground itself (its launcher was not in front):
+    // the first copy then finds the foreground kept elsewhere and flashes for a click.
     if (firstCopy != 0) AllowSetForegroundWindow(firstCopy);
 
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck),
                         SMTO_ABORTIFHUNG, SendTimeoutMs, &ignored);
-    PostMessageW(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck));
+    if (!PostMessageW(target, ActivationMessage, ActivationWordCheck, static_cast<LPARAM>(ActivationLongCheck))) {
+        activationProblem_ =
+            "Quillet is already running, but this start could not bring it up: " + SystemMessage(GetLastError()) + ".";
+    }
 }
 
 void WinSingleInstance::Listen(std::function<void(const ActivationToken&)> onActivation) {
@@ -87,6 +97,8 @@ void WinSingleInstance::Listen(std::function<void(const ActivationToken&)> onAct
     // Top-level (FindWindow skips message-only windows), never shown, kept off the taskbar.
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, ActivationWindowClass, ActivationWindowTitle, WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, ModuleInstance(), this);
+    // Above WM_USER, so a bar started as administrator would drop a normal start's wake without this.
+    if (window_) ChangeWindowMessageFilterEx(window_, ActivationMessage, MSGFLT_ALLOW, nullptr);
 }
 
 void WinSingleInstance::Release() {

@@ -29,7 +29,10 @@ public:
     std::string ClaimProblem() const override { return claimProblem_; }
     // Lets the first copy take the foreground, then sends the activation and posts it again.
     void SendActivation() override;
-    // Makes the window on the calling thread; only a posted activation with both check values
+    // Why the last SendActivation woke no running copy, as a sentence for the user; empty when
+    // the activation was posted. Nobody answering means the mutex is another program's.
+    std::string ActivationProblem() const { return activationProblem_; }
+    // Makes the window on the calling thread, reachable from a start of lower rights; only a posted activation with both check values
     // set runs `onActivation` (the sent copy only tells the sender the first copy is alive).
     void Listen(std::function<void(const ActivationToken&)> onActivation) override;
     // On the thread that called Claim and Listen.
@@ -45,6 +48,7 @@ private:
     HWND window_ = nullptr;
     std::function<void(const ActivationToken&)> onActivation_;
     std::string claimProblem_;
+    std::string activationProblem_;
 };
 
 } // namespace quillet

@@ -36,6 +36,9 @@ struct BarRig {
     // Where the bar's files are; every one in appDir unless a test places them.
     std::optional<UserFiles> userFiles;
     bool failRunAtLogon = false;
+    // The system's switch beside the entry (Task Manager's Startup tab): none when empty.
+    std::optional<bool> runAtLogonSwitchedOff;
+    bool failSwitchOn = false;
     ShortDateFormat dateFormat; // the locale's, as the platform gives it
     std::unique_ptr<TfrmMain> bar;
 
@@ -66,6 +69,15 @@ struct BarRig {
                                  if (failRunAtLogon)
                                      throw AppError("Failed to set data for 'QuilletBar'");
                              }};
+        if (runAtLogonSwitchedOff) {
+            services.runAtLogonSwitchedOff = [this] { return *runAtLogonSwitchedOff; };
+            services.switchRunAtLogonOn = [this] {
+                log.push_back("run-at-logon switched on");
+                if (failSwitchOn)
+                    throw AppError("Failed to set data for 'QuilletBar'");
+                runAtLogonSwitchedOff = false;
+            };
+        }
         bar = std::make_unique<TfrmMain>(
             BarControls{window, edtSearch, btnEngine, popMenu, Timer1, boxes, clipboard, dialogs}, std::move(services));
         window.form = bar.get();

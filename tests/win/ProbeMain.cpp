@@ -1,6 +1,7 @@
 // A second copy of the bar, as far as the single-instance rules go.
 //   quillet_win_probe claim EVENT   claims; prints "first" or "second"; holds on until EVENT is set
-//   quillet_win_probe activate      must be a second copy; prints "looking", then wakes the first
+//   quillet_win_probe activate      must be a second copy; prints "looking", then wakes the first;
+//                                   ends with 4 when the wake reached no running copy
 #include <windows.h>
 
 #include <cstdio>
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
         std::printf("looking\n");
         std::fflush(stdout);
         instance.SendActivation();
-        return 0;
+        // A wake that reached no running copy is the program's error box: a status of its own here.
+        return instance.ActivationProblem().empty() ? 0 : 4;
     }
     return 1;
 }

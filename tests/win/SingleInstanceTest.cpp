@@ -115,6 +115,21 @@ TEST(WinSingleInstance, NameHeldByAnotherKindOfObjectIsAProblem) {
     EXPECT_EQ(second.ClaimProblem(), "");
 }
 
+// Another program's mutex of that name: a mutex, so it passes for a copy of ours, but no window
+// ever answers. The start says so instead of ending in silence.
+TEST(WinSingleInstance, AMutexNoCopyAnswersForIsAProblem) {
+    HANDLE foreign = CreateMutexW(nullptr, TRUE, InstanceMutexName);
+    ASSERT_NE(foreign, nullptr);
+    WinSingleInstance instance(200);
+    EXPECT_FALSE(instance.Claim());
+    EXPECT_EQ(instance.ClaimProblem(), "") << "a mutex is taken for a running copy at first";
+    instance.SendActivation();
+    EXPECT_EQ(instance.ActivationProblem(),
+              "Quillet was not started: the name \"Quillet\" is held by another program, and no running Quillet "
+              "answered.");
+    CloseHandle(foreign);
+}
+
 // The first copy: holds the mutex and counts the activations its window acts on.
 struct FirstCopy {
     FirstCopy() {

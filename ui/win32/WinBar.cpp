@@ -4,6 +4,7 @@
 #include "platform/win/Utf16.h"
 #include "platform/win/WindowClass.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/Foreground.h"
 #include "ui/win32/MonitorPlacement.h"
 
 namespace quillet {
@@ -92,7 +93,7 @@ void WinBar::ShowCentred() {
         place = CentredOn(monitors[*index], bounds.right - bounds.left, bounds.bottom - bounds.top);
     SetWindowPos(window_, HWND_TOPMOST, place.x, place.y, 0, 0, SWP_NOSIZE);
     ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
+    TakeForeground(window_);
     if (edtSearch_) edtSearch_->SetFocus();
 }
 
@@ -119,7 +120,7 @@ void WinBar::Restore() {
 
 void WinBar::BringToFront() {
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    SetForegroundWindow(window_);
+    TakeForeground(window_);
 }
 
 void WinBar::Close() {

@@ -273,8 +273,8 @@ class Desktop(x11.Desktop):
         if status != 0:
             raise AssertionError(f"reg add of the Run value failed ({status}): {output}")
 
-    def open_window(self, title="Notes", hotkey=None, target=None, hold_event=None):
-        window = OtherWindow(self, title, hotkey=hotkey, target=target, hold_event=hold_event)
+    def open_window(self, title="Notes", hotkey=None, target=None, hold_event=None, hold_mutex=None):
+        window = OtherWindow(self, title, hotkey=hotkey, target=target, hold_event=hold_event, hold_mutex=hold_mutex)
         window.activate()
         return window
 
@@ -314,7 +314,7 @@ class OtherWindow(user.OtherProgram, user.HotkeyHolder):
     """A Win32 window of the test's own with an edit box; can hold a hotkey and ask the shell to
     open a target. Its log says what it received."""
 
-    def __init__(self, desktop, title, hotkey=None, target=None, hold_event=None):
+    def __init__(self, desktop, title, hotkey=None, target=None, hold_event=None, hold_mutex=None):
         self.desktop = desktop
         self.title = title
         safe = re.sub(r"[^\w]+", "_", title)
@@ -326,6 +326,8 @@ class OtherWindow(user.OtherProgram, user.HotkeyHolder):
             args += ["--open", target]
         if hold_event:
             args += ["--hold-event", hold_event]
+        if hold_mutex:
+            args += ["--hold-mutex", hold_mutex]
         self.process = desktop.start_program(WINDOW, args, name=f"window {title}")
         self.hwnd = wait_until(lambda: self._ready(), f"the window '{title}' to start")
 

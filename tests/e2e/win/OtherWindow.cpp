@@ -3,7 +3,7 @@
 // hotkey and open a target through the shell, so the test desktop itself can be checked.
 //
 //   quillet_e2e_win_window.exe <title> <log file> [--hotkey <modifiers> <virtual key>] [--open <target>]
-//                              [--hold-event <name>]
+//                              [--hold-event <name>] [--hold-mutex <name>]
 //
 // The log gets "ready <hwnd>" once the window is up, "hotkey <id>" for each hotkey received,
 // "opened <result>" after the shell was asked; a line is complete when written.
@@ -58,6 +58,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             i += 2;
         } else if (option == "--open" && i + 1 < __argc) {
             target = __argv[++i];
+        } else if (option == "--hold-mutex" && i + 1 < __argc) {
+            // Another program's mutex of that name: passes for a running bar, but never answers.
+            if (!CreateMutexA(nullptr, TRUE, __argv[++i]) || GetLastError() == ERROR_ALREADY_EXISTS)
+                Log("mutex refused " + std::to_string(GetLastError()));
         } else if (option == "--hold-event" && i + 1 < __argc) {
             // Held for the window's life: another program's object of that name.
             if (!CreateEventA(nullptr, TRUE, FALSE, __argv[++i])) Log("event refused " + std::to_string(GetLastError()));
