@@ -608,9 +608,11 @@ class TwoMonitorDesktop(Desktop):
         kwin = shutil.which("kwin_wayland")
         if kwin is None:
             raise RuntimeError("kwin_wayland is missing (make deps installs it)")
-        # The installed binary carries a file capability that a container may refuse; a copy has none.
+        # The installed binary carries a file capability that a container may refuse; a copy of
+        # its bytes alone has none.
         copy = self.path("bin", "kwin_wayland")
-        shutil.copy2(kwin, copy)
+        shutil.copyfile(kwin, copy)
+        os.chmod(copy, 0o755)
         named = self.path("logs", "xwayland-display")
         session = self.path("bin", "kwin-session")
         with open(session, "w") as f:
@@ -620,7 +622,9 @@ class TwoMonitorDesktop(Desktop):
         os.chmod(session, 0o755)
         width, height = self.MONITORS[0][2:]
         self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        self.spawn(["dbus-run-session", "--", copy, "--virtual", "--xwayland", "--no-lockscreen",
+        # KWin joins the session bus as it starts: the desktop's comes first here.
+        super()._start_bus()
+        self.spawn([copy, "--virtual", "--xwayland", "--no-lockscreen",
                     "--socket", f"quillet-e2e-{os.getpid()}-{os.path.basename(self.root)}",
                     "--width", str(width), "--height", str(height), "--output-count", str(len(self.MONITORS)),
                     "--exit-with-session", session], name="kwin_wayland", log="kwin.log")
@@ -636,6 +640,9 @@ class TwoMonitorDesktop(Desktop):
     def _start_window_manager(self):
         wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
                    "KWin to manage the X display")
+
+    def _start_bus(self):
+        pass  # started with KWin
 
     def move_window(self, title, hwnd, x, y):
         """Moves the window's X window to (x, y) of the desktop, as a drag would, and waits until Wine
