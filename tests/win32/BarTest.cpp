@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "FaceTestSupport.h"
+#include "core/ScreenPlacement.h"
 #include "forms/Layout.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/MonitorPlacement.h"
 #include "ui/win32/WinBar.h"
 
 namespace quillet {
@@ -51,6 +53,27 @@ struct Recorder final : BarEvents {
     void EndSession(bool ending) override { calls.push_back(ending ? "EndSession true" : "EndSession false"); }
 };
 
+// The window's client area, every control and the font as the design has them at `dpi`.
+void ExpectLaidOutAt(WinBar& bar, UINT dpi) {
+    // The system draws the frame at the window's own DPI, which Wine keeps at the system's
+    // whatever the bar is told: the client area is the design's where the two agree.
+    if (WindowDpi(bar.window()) == dpi) {
+        RECT client{};
+        GetClientRect(bar.window(), &client);
+        EXPECT_EQ(client.right, Scale(layout::Bar.clientWidth, dpi));
+        EXPECT_EQ(client.bottom, Scale(layout::Bar.clientHeight, dpi));
+    }
+    for (const layout::Control& design : layout::BarControls) {
+        HWND control = design.kind == layout::Kind::Edit ? bar.edtSearch().window() : bar.btnEngine().window();
+        const RECT bounds = test::BoundsInParent(control);
+        EXPECT_EQ(bounds.left, Scale(design.x, dpi)) << design.name;
+        EXPECT_EQ(bounds.top, Scale(design.y, dpi)) << design.name;
+        EXPECT_EQ(bounds.right - bounds.left, Scale(design.width, dpi)) << design.name;
+        EXPECT_EQ(bounds.bottom - bounds.top, Scale(design.height, dpi)) << design.name;
+    }
+    EXPECT_EQ(test::FontOf(bar.edtSearch().window()).lfHeight, -MulDiv(layout::Bar.fontPoints, static_cast<int>(dpi), 72));
+}
+
 struct BarFixture : ::testing::Test {
     WinBar bar;
     Recorder events;
@@ -88,23 +111,67 @@ TEST_F(BarFixture, IsAnAlwaysOnTopToolWindowWithoutSystemMenu) {
     EXPECT_FALSE(style & WS_SYSMENU);
     EXPECT_FALSE(style & WS_THICKFRAME);
 
-    RECT client{};
-    GetClientRect(bar.window(), &client);
-    EXPECT_EQ(client.right, Scale(322, bar.dpi()));
-    EXPECT_EQ(client.bottom, Scale(28, bar.dpi()));
-    for (const layout::Control& design : layout::BarControls) {
-        HWND control = design.kind == layout::Kind::Edit ? bar.edtSearch().window() : bar.btnEngine().window();
-        const RECT bounds = test::BoundsInParent(control);
-        EXPECT_EQ(bounds.left, Scale(design.x, bar.dpi())) << design.name;
-        EXPECT_EQ(bounds.top, Scale(design.y, bar.dpi())) << design.name;
-        EXPECT_EQ(bounds.right - bounds.left, Scale(design.width, bar.dpi())) << design.name;
-        EXPECT_EQ(bounds.bottom - bounds.top, Scale(design.height, bar.dpi())) << design.name;
-    }
-    const LOGFONTA font = test::FontOf(bar.edtSearch().window());
-    EXPECT_STREQ(font.lfFaceName, "Microsoft Sans Serif");
-    EXPECT_EQ(font.lfHeight, -MulDiv(8, static_cast<int>(bar.dpi()), 72));
+    ExpectLaidOutAt(bar, bar.dpi());
+    EXPECT_STREQ(test::FontOf(bar.edtSearch().window()).lfFaceName, "Microsoft Sans Serif");
     EXPECT_EQ(bar.Caption(), " Quillet");
 }
+
+// A DPI change as Windows sends it when the bar has been moved to a monitor of another scale:
+// the suggested rectangle at a corner of that monitor.
+struct DpiChangeCase {
+    const char* name;
+    bool userDragging;    // inside WM_ENTERSIZEMOVE .. WM_EXITSIZEMOVE
+    bool expectCentred;   // else at the suggested corner
+};
+
+class BarDpiChange : public BarFixture, public ::testing::WithParamInterface<DpiChangeCase> {};
+
+TEST_P(BarDpiChange, TakesTheNewSizeAndPlaceInOneStep) {
+    const DpiChangeCase& c = GetParam();
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    ASSERT_FALSE(monitors.empty()) << "Wine reports no monitor";
+    const Monitor& monitor = monitors.front();
+    const UINT dpi = bar.dpi() * 3 / 2;
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(bar.window(), GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(bar.window(), GWL_EXSTYLE));
+    const SIZE outer = WindowSizeForClient(layout::Bar.clientWidth, layout::Bar.clientHeight, style, exStyle, dpi);
+
+    // Asked first, the bar gives its own size at the new DPI for the system's suggestion.
+    RECT before{};
+    GetWindowRect(bar.window(), &before);
+    SIZE asked{before.right - before.left, before.bottom - before.top};
+    EXPECT_TRUE(SendMessageW(bar.window(), DpiScaledSizeMessage, dpi, reinterpret_cast<LPARAM>(&asked)));
+    EXPECT_EQ(asked.cx, outer.cx);
+    EXPECT_EQ(asked.cy, outer.cy);
+
+    const int left = monitor.workArea.left + 10;
+    const int top = monitor.workArea.top + 10;
+    RECT suggested{left, top, left + outer.cx, top + outer.cy};
+    if (c.userDragging) SendMessageW(bar.window(), WM_ENTERSIZEMOVE, 0, 0);
+    test::PlacementRecorder recorder(bar.window());
+    SendMessageW(bar.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    if (c.userDragging) SendMessageW(bar.window(), WM_EXITSIZEMOVE, 0, 0);
+
+    RECT after{};
+    GetWindowRect(bar.window(), &after);
+    const ScreenPoint corner = c.expectCentred ? CentredOn(monitor, outer.cx, outer.cy) : ScreenPoint{left, top};
+    EXPECT_EQ(after.left, corner.x);
+    EXPECT_EQ(after.top, corner.y);
+    EXPECT_EQ(after.right - after.left, outer.cx);
+    EXPECT_EQ(after.bottom - after.top, outer.cy);
+    // Never shown half way: the new size at the old place, or the suggested corner first.
+    ASSERT_FALSE(recorder.placements().empty());
+    for (const RECT& seen : recorder.placements())
+        EXPECT_TRUE(EqualRect(&seen, &before) || EqualRect(&seen, &after))
+            << "seen at (" << seen.left << ", " << seen.top << ")-(" << seen.right << ", " << seen.bottom << ")";
+    EXPECT_EQ(bar.dpi(), dpi);
+    ExpectLaidOutAt(bar, dpi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BarDpiChange,
+                         ::testing::Values(DpiChangeCase{"MovedThereByTheBar", false, true},
+                                           DpiChangeCase{"DraggedThereByTheUser", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Draws `text` with `font` on white and returns the pixels.
 std::vector<COLORREF> Drawn(HFONT font, const std::wstring& text) {

@@ -5,13 +5,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "FaceTestSupport.h"
+#include "core/ScreenPlacement.h"
 #include "forms/Layout.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/MonitorPlacement.h"
 #include "ui/win32/WinDialog.h"
 
 namespace quillet {
@@ -159,9 +162,12 @@ TEST_F(OptionsDialog, StandsAtItsFixedPlaceWhenTheScreenHasRoom) {
     const RECT& work = monitor.rcWork;
     const LONG width = bounds.right - bounds.left;
     const LONG height = bounds.bottom - bounds.top;
-    if (layout::Options.left + width <= work.right && layout::Options.top + height <= work.bottom) {
-        EXPECT_EQ(bounds.left, layout::Options.left);
-        EXPECT_EQ(bounds.top, layout::Options.top);
+    // Its design place is an offset from the work area of the owner's monitor, at the dialog's DPI.
+    const LONG left = work.left + Scale(layout::Options.left, dialog.dpi());
+    const LONG top = work.top + Scale(layout::Options.top, dialog.dpi());
+    if (left + width <= work.right && top + height <= work.bottom) {
+        EXPECT_EQ(bounds.left, left);
+        EXPECT_EQ(bounds.top, top);
     } else {
         // A small screen: moved in, all of it visible.
         EXPECT_GE(bounds.left, work.left);
@@ -170,6 +176,117 @@ TEST_F(OptionsDialog, StandsAtItsFixedPlaceWhenTheScreenHasRoom) {
         EXPECT_LE(bounds.bottom, work.bottom);
     }
 }
+
+// Work areas of monitors of every size and place (one need not exist: a hidden window goes
+// anywhere), given as what the dialog's own size leaves over.
+struct WorkAreaCase {
+    const char* name;
+    int left, top;
+    int spareWidth, spareHeight; // the area's size less the dialog's
+    bool designFits;             // the design offset leaves room for the whole dialog
+};
+
+class OptionsPlacedInside : public OptionsDialog, public ::testing::WithParamInterface<WorkAreaCase> {};
+
+TEST_P(OptionsPlacedInside, AtItsScaledDesignOffsetOrMovedIn) {
+    const WorkAreaCase& c = GetParam();
+    RECT bounds{};
+    GetWindowRect(dialog.window(), &bounds);
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    const int offsetX = Scale(layout::Options.left, dialog.dpi());
+    const int offsetY = Scale(layout::Options.top, dialog.dpi());
+    // The roomy cases leave the design offset and a margin; the others are smaller than it.
+    const int spareWidth = c.designFits ? offsetX + c.spareWidth : c.spareWidth;
+    const int spareHeight = c.designFits ? offsetY + c.spareHeight : c.spareHeight;
+    const ScreenRect work{c.left, c.top, width + spareWidth, height + spareHeight};
+
+    dialog.PlaceInside(work);
+    GetWindowRect(dialog.window(), &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, width) << "placed, not resized";
+    EXPECT_EQ(bounds.bottom - bounds.top, height);
+    if (c.designFits) {
+        EXPECT_EQ(bounds.left, work.left + offsetX);
+        EXPECT_EQ(bounds.top, work.top + offsetY);
+    }
+    // Whole inside the area where it can be; else from its top-left, OK and Cancel as far up as
+    // they can be.
+    EXPECT_EQ(bounds.left, spareWidth < 0 ? work.left : std::min(work.left + offsetX, work.right() - width));
+    EXPECT_EQ(bounds.top, spareHeight < 0 ? work.top : std::min(work.top + offsetY, work.bottom() - height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsPlacedInside,
+    ::testing::Values(WorkAreaCase{"Roomy", 0, 0, 40, 40, true},
+                      WorkAreaCase{"RoomyOnAMonitorToTheRight", 1280, 0, 0, 0, true},
+                      WorkAreaCase{"RoomyBelowATopPanel", -1024, 30, 10, 10, true},
+                      WorkAreaCase{"NarrowerThanTheOffset", 1280, 0, 50, 200, false},
+                      WorkAreaCase{"TallerThanTheArea", 0, 0, 50, -60, false},
+                      WorkAreaCase{"LargerThanTheArea", 1280, 24, -30, -90, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A DPI change as Windows sends it when the dialog was dragged to a monitor of another scale:
+// the corner that keeps it there, and a size scaled in proportion.
+struct DialogDpiCase {
+    const char* name;
+    int fromRight, fromBottom; // the suggested corner, from the work area's bottom-right (0: from top-left + 20)
+    bool userDragging;
+};
+
+class OptionsDpiChange : public OptionsDialog, public ::testing::WithParamInterface<DialogDpiCase> {};
+
+TEST_P(OptionsDpiChange, LaysOutAgainAndTakesItsPlaceInOneStep) {
+    const DialogDpiCase& c = GetParam();
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    ASSERT_FALSE(monitors.empty()) << "Wine reports no monitor";
+    const ScreenRect& work = monitors.front().workArea;
+    const UINT dpi = dialog.dpi() * 5 / 4;
+    RECT before{};
+    GetWindowRect(dialog.window(), &before);
+    const int left = c.fromRight ? work.right() - c.fromRight : work.left + 20;
+    const int top = c.fromBottom ? work.bottom() - c.fromBottom : work.top + 20;
+    RECT suggested{left, top, left + MulDiv(before.right - before.left, 5, 4), top + MulDiv(before.bottom - before.top, 5, 4)};
+
+    if (c.userDragging) SendMessageW(dialog.window(), WM_ENTERSIZEMOVE, 0, 0);
+    test::PlacementRecorder recorder(dialog.window());
+    SendMessageW(dialog.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    if (c.userDragging) SendMessageW(dialog.window(), WM_EXITSIZEMOVE, 0, 0);
+
+    ASSERT_EQ(dialog.dpi(), dpi);
+    EXPECT_EQ(test::FontOf(Control("chkCtrl")).lfHeight, -MulDiv(8, static_cast<int>(dpi), 72));
+    const RECT ok = dialog.ControlBounds("btnOK");
+    const POINT okOrigin = DesignOrigin(layout::OptionsControls, *std::find_if(layout::OptionsControls.begin(), layout::OptionsControls.end(),
+                                                                                [](const auto& d) { return d.name == "btnOK"; }));
+    EXPECT_EQ(ok.top, Scale(okOrigin.y, dpi)) << "the controls laid out at the new DPI";
+    RECT client{};
+    GetClientRect(dialog.window(), &client);
+    EXPECT_GE(client.right, Scale(layout::Options.clientWidth, dpi));
+    EXPECT_GE(client.bottom, Scale(layout::Options.clientHeight, dpi));
+    EXPECT_GE(client.bottom, ok.bottom) << "OK is inside the dialog";
+
+    RECT after{};
+    GetWindowRect(dialog.window(), &after);
+    const int width = after.right - after.left;
+    const int height = after.bottom - after.top;
+    if (c.userDragging || (left + width <= work.right() && top + height <= work.bottom())) {
+        EXPECT_EQ(after.left, left);
+        EXPECT_EQ(after.top, top);
+    } else {
+        EXPECT_EQ(after.left, std::max(work.left, std::min(left, work.right() - width)));
+        EXPECT_EQ(after.top, std::max(work.top, std::min(top, work.bottom() - height)));
+    }
+    // Never shown half way: the new size at the old place, or the new place at the old size.
+    ASSERT_FALSE(recorder.placements().empty());
+    for (const RECT& seen : recorder.placements())
+        EXPECT_TRUE(EqualRect(&seen, &before) || EqualRect(&seen, &after))
+            << "seen at (" << seen.left << ", " << seen.top << ")-(" << seen.right << ", " << seen.bottom << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsDpiChange,
+                         ::testing::Values(DialogDpiCase{"WhereTheSystemSuggests", 0, 0, false},
+                                           DialogDpiCase{"PastTheBottomRightMovedIn", 40, 40, false},
+                                           DialogDpiCase{"DraggedThereByTheUser", 40, 40, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsDialog, CheckBoxesAndListReportByName) {
     WinCheckBox& ctrl = dialog.CheckBoxNamed("chkCtrl");

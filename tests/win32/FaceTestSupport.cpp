@@ -14,6 +14,29 @@ HostWindow::HostWindow() {
                               GetModuleHandleA(nullptr), this);
 }
 
+PlacementRecorder* PlacementRecorder::current_ = nullptr;
+
+PlacementRecorder::PlacementRecorder(HWND window) : window_(window) {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROC, &PlacementRecorder::Hook, nullptr, GetCurrentThreadId());
+}
+
+PlacementRecorder::~PlacementRecorder() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+}
+
+LRESULT CALLBACK PlacementRecorder::Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && current_ && sent && sent->hwnd == current_->window_ && sent->message == WM_WINDOWPOSCHANGED) {
+        // The window has its new rectangle by the time it is told.
+        RECT now{};
+        GetWindowRect(current_->window_, &now);
+        current_->placements_.push_back(now);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 HostWindow::~HostWindow() {
     if (window_) {
         SetWindowLongPtrA(window_, GWLP_USERDATA, 0);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quillet::test {
 
@@ -22,6 +23,24 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND window_ = nullptr;
+};
+
+// Every place a window takes while this lives: its screen rectangle at each WM_WINDOWPOSCHANGED
+// it is sent (this thread's windows only).
+class PlacementRecorder {
+public:
+    explicit PlacementRecorder(HWND window);
+    ~PlacementRecorder();
+    PlacementRecorder(const PlacementRecorder&) = delete;
+    PlacementRecorder& operator=(const PlacementRecorder&) = delete;
+    const std::vector<RECT>& placements() const { return placements_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    static PlacementRecorder* current_;
+    HWND window_;
+    HHOOK hook_ = nullptr;
+    std::vector<RECT> placements_;
 };
 
 // The face of a font: its LOGFONT.

@@ -8,6 +8,10 @@ namespace quillet {
 
 inline constexpr UINT DesignDpi = 96;
 
+// WM_GETDPISCALEDSIZE (Windows 10 1703 and later), which the headers keep from a build for
+// Windows 7: asks a window its size at a new DPI before the rectangle of WM_DPICHANGED is made.
+inline constexpr UINT DpiScaledSizeMessage = 0x02E4;
+
 // The window's DPI (GetDpiForWindow where the system has it), else the screen's.
 UINT WindowDpi(HWND window);
 

@@ -20,8 +20,13 @@ WinBar::WinBar()
     : style_(WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN), exStyle_(WS_EX_TOOLWINDOW | WS_EX_TOPMOST) {
     if (!EnsureWindowClass(BarClass, &WinBar::WindowProc)) return;
     const std::wstring caption = Utf16FromUtf8(layout::Bar.caption);
-    window_ = CreateWindowExW(exStyle_, BarClass, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
-                              nullptr, nullptr, ModuleInstance(), this);
+    // Made on the monitor it will be shown on, so that the window's first DPI is that monitor's.
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    POINT corner{CW_USEDEFAULT, CW_USEDEFAULT};
+    if (const auto index = MonitorBeingWorkedOn(monitors, CurrentWorkingPlace(nullptr)))
+        corner = POINT{monitors[*index].workArea.left, monitors[*index].workArea.top};
+    window_ = CreateWindowExW(exStyle_, BarClass, caption.c_str(), style_, corner.x, corner.y, 100, 100, nullptr,
+                              nullptr, ModuleInstance(), this);
     if (!window_) return;
     dpi_ = WindowDpi(window_);
     edtSearch_ = std::make_unique<WinSearchBox>(window_, ControlBounds("edtSearch"), SearchBoxId);
@@ -35,6 +40,8 @@ WinBar::WinBar()
         if (events_) events_->Timer1Timer();
     };
     Layout(dpi_);
+    const SIZE outer = OuterSize(dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 WinBar::~WinBar() {
@@ -59,11 +66,12 @@ RECT WinBar::ControlBounds(std::string_view name) const {
     return RECT{};
 }
 
+SIZE WinBar::OuterSize(UINT dpi) const {
+    return WindowSizeForClient(layout::Bar.clientWidth, layout::Bar.clientHeight, style_, exStyle_, dpi);
+}
+
 void WinBar::Layout(UINT dpi) {
     dpi_ = dpi;
-    const SIZE outer = WindowSizeForClient(layout::Bar.clientWidth, layout::Bar.clientHeight, style_, exStyle_, dpi_);
-    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
     HFONT old = font_;
     font_ = CreateUiFont(layout::Bar.fontFace, layout::Bar.fontPoints, dpi_);
     if (edtSearch_ && edtSearch_->window()) {
@@ -218,12 +226,34 @@ LRESULT WinBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (edtSearch_) edtSearch_->SetFocus();
         return 0;
+    case DpiScaledSizeMessage: {
+        // The size the bar is laid out at for the new DPI, so that the rectangle the system then
+        // suggests is the bar's own.
+        auto* size = reinterpret_cast<SIZE*>(lParam);
+        *size = OuterSize(static_cast<UINT>(wParam));
+        return TRUE;
+    }
     case WM_DPICHANGED: {
         Layout(LOWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const ScreenRect rect = ToScreenRect(*suggested);
+        // The suggested corner is off centre after the bar was moved to this monitor: it is centred
+        // again there, in the same step. While the user drags it, it stays where they take it.
+        ScreenPoint place{rect.left, rect.top};
+        if (!userMoving_) {
+            const std::vector<Monitor> monitors = DesktopMonitors();
+            if (const auto index = MonitorShowingMost(monitors, rect))
+                place = CentredOn(monitors[*index], rect.width, rect.height);
+        }
+        SetWindowPos(window_, nullptr, place.x, place.y, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_ENTERSIZEMOVE:
+        userMoving_ = true;
+        break;
+    case WM_EXITSIZEMOVE:
+        userMoving_ = false;
+        break;
     default:
         break;
     }

@@ -81,7 +81,10 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // The controls and the font at `dpi`; the window's own size is left to the caller.
     void Layout(UINT dpi);
+    // The window's size at `dpi`.
+    SIZE OuterSize(UINT dpi) const;
     RECT ControlBounds(std::string_view name) const;
 
     HWND window_ = nullptr;
@@ -97,6 +100,7 @@ private:
     WinClipboard clipboard_;
     BarEvents* events_ = nullptr;
     bool closed_ = false;
+    bool userMoving_ = false; // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
 };
 
 } // namespace quillet

@@ -11,6 +11,7 @@
 #include "ui/win32/AccessibleName.h"
 #include "ui/win32/DialogFit.h"
 #include "ui/win32/Dpi.h"
+#include "ui/win32/MonitorPlacement.h"
 #include "ui/win32/Pictures.h"
 
 namespace quillet {
@@ -73,13 +74,16 @@ WinDialog::WinDialog(const layout::Form& form, std::span<const layout::Control> 
     }
 
     if (!EnsureWindowClass(DialogClass, &WinDialog::WindowProc)) return;
-    window_ = CreateWindowExW(exStyle_, DialogClass, Utf16FromUtf8(form.caption).c_str(), style_, form.left, form.top, 100, 100, owner_,
-                              nullptr, ModuleInstance(), this);
+    // Made on the bar's monitor, so that its first DPI is that monitor's.
+    const std::optional<Monitor> monitor = OwnersMonitor();
+    const POINT corner = monitor ? POINT{monitor->workArea.left, monitor->workArea.top} : POINT{form.left, form.top};
+    window_ = CreateWindowExW(exStyle_, DialogClass, Utf16FromUtf8(form.caption).c_str(), style_, corner.x, corner.y, 100,
+                              100, owner_, nullptr, ModuleInstance(), this);
     if (!window_) return;
     dpi_ = WindowDpi(window_);
     CreateControls();
     Layout(dpi_);
-    PlaceOnScreen();
+    if (monitor) PlaceInside(monitor->workArea);
 }
 
 WinDialog::~WinDialog() {
@@ -294,33 +298,35 @@ void WinDialog::FitContainers() {
     for (Entry& entry : entries_) {
         if (entry.design->kind == Kind::Panel && entry.design->width >= form_.clientWidth) entry.placed.right = width;
     }
+    const SIZE outer = WindowSizeForClientPixels(width, height, style_, exStyle_, dpi_);
+    laidOut_ = outer;
+    if (dpiChanging_) return; // the new size goes with the new place, in one step
     RECT client{};
     GetClientRect(window_, &client);
     if (client.right == width && client.bottom == height) return;
-    const SIZE outer = WindowSizeForClientPixels(width, height, style_, exStyle_, dpi_);
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, TRUE);
 }
 
-void WinDialog::PlaceOnScreen() {
+std::optional<Monitor> WinDialog::OwnersMonitor() const {
+    const std::vector<Monitor> monitors = DesktopMonitors();
+    WorkingPlace place;
+    RECT owner{};
+    if (owner_ && GetWindowRect(owner_, &owner)) place.activeWindow = ToScreenRect(owner);
+    POINT pointer{};
+    if (GetCursorPos(&pointer)) place.pointer = ScreenPoint{pointer.x, pointer.y};
+    const std::optional<std::size_t> index = MonitorBeingWorkedOn(monitors, place);
+    if (!index) return std::nullopt;
+    return monitors[*index];
+}
+
+void WinDialog::PlaceInside(const ScreenRect& workArea) {
     RECT bounds{};
     GetWindowRect(window_, &bounds);
-    const LONG width = bounds.right - bounds.left;
-    const LONG height = bounds.bottom - bounds.top;
-    LONG left = form_.left;
-    LONG top = form_.top;
-    // The fixed place, moved in only as far as it takes to see the whole dialog on a small screen.
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    RECT wanted{left, top, left + width, top + height};
-    if (GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        const RECT& work = monitor.rcWork;
-        if (left + width > work.right) left = work.right - width;
-        if (top + height > work.bottom) top = work.bottom - height;
-        if (left < work.left) left = work.left;
-        if (top < work.top) top = work.top;
-    }
-    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The design's place is an offset from the work area in pixels at 96 DPI.
+    const ScreenPoint offset{Scale(form_.left, dpi_), Scale(form_.top, dpi_)};
+    const ScreenPoint place = DialogPlace(workArea, offset, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    SetWindowPos(window_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 const WinDialog::Entry* WinDialog::FindByName(std::string_view name) const {
@@ -387,6 +393,8 @@ ModalResult WinDialog::ShowModal(DialogEvents& events) {
     events_ = &events;
     result_ = ModalResult::None;
     running_ = true;
+    // The form has set its texts by now and the dialog may have grown; the bar may have moved.
+    if (const std::optional<Monitor> monitor = OwnersMonitor()) PlaceInside(monitor->workArea);
     const bool ownerWasEnabled = owner_ && IsWindowEnabled(owner_);
     if (ownerWasEnabled) EnableWindow(owner_, FALSE);
     ShowWindow(window_, SW_SHOW);
@@ -561,12 +569,31 @@ LRESULT WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (events_) events_->CloseBox();
         return 0;
     case WM_DPICHANGED: {
+        dpiChanging_ = true;
         Layout(LOWORD(wParam));
-        // The place the system suggests; the size is the one laid out for the new fonts.
+        dpiChanging_ = false;
+        // The corner the system suggests with the size laid out for the new fonts (the text grows
+        // by its font, not in proportion), kept inside the work area of the monitor it is on
+        // unless the user is dragging it there.
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ScreenPoint place{suggested->left, suggested->top};
+        if (!userMoving_) {
+            const std::vector<Monitor> monitors = DesktopMonitors();
+            if (const auto index = MonitorShowingMost(monitors, ToScreenRect(*suggested))) {
+                const ScreenRect& work = monitors[*index].workArea;
+                place = DialogPlace(work, {place.x - work.left, place.y - work.top}, laidOut_.cx, laidOut_.cy);
+            }
+        }
+        SetWindowPos(window_, nullptr, place.x, place.y, laidOut_.cx, laidOut_.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(window_, nullptr, TRUE);
         return 0;
     }
+    case WM_ENTERSIZEMOVE:
+        userMoving_ = true;
+        break;
+    case WM_EXITSIZEMOVE:
+        userMoving_ = false;
+        break;
     default:
         break;
     }

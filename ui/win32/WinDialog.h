@@ -8,11 +8,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/ScreenPlacement.h"
 #include "forms/Controls.h"
 #include "forms/Layout.h"
 #include "ui/win32/WinDialogControls.h"
@@ -63,6 +65,10 @@ public:
     UINT dpi() const { return dpi_; }
     // The form's font (as scaled).
     HFONT font() const { return font_; }
+    // Moves the dialog to its design offset from `workArea`'s top-left, scaled to its DPI, kept
+    // inside the area (one taller or wider than it starts at its top or left). Made on the
+    // owner's monitor, the dialog is already placed so in its work area.
+    void PlaceInside(const ScreenRect& workArea);
 
 private:
     struct Entry {
@@ -91,7 +97,8 @@ private:
     const Entry* FindById(int id) const;
     bool OnPanel(const Entry& entry) const;
     void Paint(HDC dc);
-    void PlaceOnScreen();
+    // The monitor showing most of the owner (else the pointer's, else the primary).
+    std::optional<Monitor> OwnersMonitor() const;
 
     const layout::Form& form_;
     std::vector<Entry> entries_;
@@ -100,6 +107,9 @@ private:
     DWORD style_;
     DWORD exStyle_;
     UINT dpi_ = 96;
+    SIZE laidOut_{}; // the window's size the last layout asked for
+    bool dpiChanging_ = false;
+    bool userMoving_ = false; // between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     HFONT largeBoldFont_ = nullptr;

@@ -599,8 +599,68 @@ class Bar(user.Bar):
         return os.path.join(self.appdir, name)
 
 
-def new_desktop(root):
-    return Desktop(root)
+class TwoMonitorDesktop(Desktop):
+    """The Wine desktop on two monitors side by side (MONITORS). Xvfb puts every screen at 0,0, so
+    the X server is the Xwayland of a headless KWin with two virtual outputs, and KWin is the
+    window manager; Wine reads both outputs through RandR."""
+
+    MONITORS = [(0, 0, 1280, 800), (1280, 0, 1280, 800)]
+
+    def _start_x(self):
+        kwin = shutil.which("kwin_wayland")
+        if kwin is None:
+            raise RuntimeError("kwin_wayland is missing (make deps installs it)")
+        # The installed binary carries a file capability that a container may refuse; a copy of
+        # its bytes alone has none.
+        copy = self.path("bin", "kwin_wayland")
+        shutil.copyfile(kwin, copy)
+        os.chmod(copy, 0o755)
+        named = self.path("logs", "xwayland-display")
+        session = self.path("bin", "kwin-session")
+        with open(session, "w") as f:
+            # Tells the Xwayland display, then lasts as long as KWin.
+            f.write(f'#!/bin/sh\necho "$DISPLAY" > {named}.part && mv {named}.part {named}\n'
+                    'while kill -0 "$PPID" 2>/dev/null; do sleep 1; done\n')
+        os.chmod(session, 0o755)
+        width, height = self.MONITORS[0][2:]
+        self.env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        # KWin joins the session bus as it starts: the desktop's comes first here.
+        super()._start_bus()
+        self.spawn([copy, "--virtual", "--xwayland", "--no-lockscreen",
+                    "--socket", f"quillet-e2e-{os.getpid()}-{os.path.basename(self.root)}",
+                    "--width", str(width), "--height", str(height), "--output-count", str(len(self.MONITORS)),
+                    "--exit-with-session", session], name="kwin_wayland", log="kwin.log")
+
+        def display():
+            if not os.path.exists(named):
+                return None
+            with open(named) as f:
+                return f.read().strip() or None
+
+        self.env["DISPLAY"] = wait_until(display, "KWin's Xwayland (see kwin.log)")
+
+    def _start_window_manager(self):
+        wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                   "KWin to manage the X display")
+
+    def _start_bus(self):
+        pass  # started with KWin
+
+    def move_window(self, title, hwnd, x, y):
+        """Moves the window's X window to (x, y) of the desktop, as a drag would, and waits until Wine
+        has it there."""
+        xid = self.x_window(title)
+
+        def there():
+            self.xdotool("windowmove", "--sync", str(xid), str(x), str(y), check=False)
+            found = [w for w in self.probe()["windows"] if w["hwnd"] == hwnd]
+            return found and found[0]["rect"][0] >= x - 50 and abs(found[0]["rect"][1] - y) <= 50
+
+        wait_until(there, f"the window '{title}' at {x}, {y}", interval=0.5)
+
+
+def new_desktop(root, monitors=1):
+    return TwoMonitorDesktop(root) if monitors == 2 else Desktop(root)
 
 
 class WineTestCase(UserTestCase):
