@@ -14,6 +14,8 @@ constexpr const wchar_t* NamingProperty = L"QuilletAccessibleName";
 struct Naming {
     std::wstring name;
     long role = 0;
+    // Named through the annotation service: the control's own accessible object says the name.
+    bool annotated = false;
 };
 
 bool IsSelf(const VARIANT& child) {
@@ -146,9 +148,52 @@ const Oleacc& SystemOleacc() {
     return oleacc;
 }
 
+// Windows' dynamic annotation service, made through COM from its registered place (the system's
+// oleacc.dll) on this thread, when COM is there. Made for each use: the thread's COM may end
+// between two namings.
+class AnnotationService {
+public:
+    AnnotationService() {
+        CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                         reinterpret_cast<void**>(&service_));
+    }
+    ~AnnotationService() {
+        if (service_) service_->Release();
+    }
+    AnnotationService(const AnnotationService&) = delete;
+    AnnotationService& operator=(const AnnotationService&) = delete;
+
+    // The control's own accessible object answers with this name and role from now on. False
+    // where there is no service or it does not keep annotations (Wine's).
+    bool Annotate(HWND control, const Naming& naming) {
+        if (!service_) return false;
+        if (FAILED(service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                            naming.name.c_str())))
+            return false;
+        if (naming.role == 0) return true;
+        VARIANT role;
+        VariantInit(&role);
+        role.vt = VT_I4;
+        role.lVal = naming.role;
+        if (SUCCEEDED(service_->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role)))
+            return true;
+        Clear(control);
+        return false;
+    }
+    void Clear(HWND control) {
+        if (!service_) return;
+        const MSAAPROPID props[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE};
+        service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 2);
+    }
+
+private:
+    IAccPropServices* service_ = nullptr;
+};
+
 LRESULT CALLBACK NamingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* naming = reinterpret_cast<Naming*>(data);
-    if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+    if (message == WM_GETOBJECT && !naming->annotated &&
+        static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
         const Oleacc& oleacc = SystemOleacc();
         IAccessible* system = nullptr;
         if (oleacc.createStdAccessibleObject && oleacc.lresultFromObject &&
@@ -162,6 +207,8 @@ LRESULT CALLBACK NamingProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
     }
     if (message == WM_NCDESTROY) {
+        // The service keeps annotations until they are cleared, whatever becomes of the window.
+        if (naming->annotated) AnnotationService().Clear(window);
         RemoveWindowSubclass(window, &NamingProc, NameSubclassId);
         RemovePropW(window, NamingProperty);
         delete naming;
@@ -176,6 +223,12 @@ void SetAccessibleName(HWND control, const std::wstring& name, long role) {
     if (auto* naming = static_cast<Naming*>(GetPropW(control, NamingProperty))) {
         naming->name = name;
         naming->role = role;
+        AnnotationService service;
+        if (naming->annotated && !service.Annotate(control, *naming)) {
+            // The service no longer takes it: the answer to WM_GETOBJECT says the new name.
+            service.Clear(control);
+            naming->annotated = false;
+        }
         return;
     }
     auto* naming = new Naming{name, role};
@@ -184,6 +237,9 @@ void SetAccessibleName(HWND control, const std::wstring& name, long role) {
         return;
     }
     SetPropW(control, NamingProperty, naming);
+    // The standard control keeps its own object (an edit's text and caret); the answer to
+    // WM_GETOBJECT is there for a system without the service.
+    naming->annotated = AnnotationService().Annotate(control, *naming);
 }
 
 } // namespace quillet

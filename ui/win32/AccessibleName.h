@@ -1,7 +1,8 @@
 #pragma once
 // Names (and roles) for screen readers where a standard control has no caption of its own to
-// give: the control answers the accessibility API with the system's own object for it, with
-// the name and role given here instead of the ones it would work out.
+// give: through Windows' dynamic annotation service where it has one (the control keeps its own
+// accessible object), else the control answers the accessibility API with the system's own
+// object for it, with the name and role given here instead of the ones it would work out.
 #include <windows.h>
 
 #include <string>
