@@ -1,6 +1,7 @@
 #include "forms/UnsavedAtSessionEnd.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
