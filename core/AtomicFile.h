@@ -8,8 +8,9 @@ namespace quillet {
 
 // Replaces `file` with `bytes` so that a crash or a full disk leaves either the old or the new
 // file, never a partial one: a temporary file in the same folder, flushed, then renamed over.
-// The file keeps the mode it had (on Windows its attributes and security descriptor; a read-only
-// file there is refused at once); a new file is readable and writable by its owner only.
+// The file keeps the mode it had (on Windows its attributes, and its access list, which the new
+// file holds from its creation: a protected one it cannot hold keeps the old file; a read-only
+// file there is refused); a new file is readable and writable by its owner only.
 // Throws std::filesystem::filesystem_error when any step fails (the temporary file is removed),
 // and, leaving the file alone, when `bytes` are more than MaxReadFileSize: it would not be read.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);

@@ -27,6 +27,8 @@ constexpr int TickerFirstInterval = 3000;
 constexpr int TickerLastInterval = 5000;
 // Ctrl+Enter types a line feed.
 constexpr int CharLineFeed = 10;
+// How a failed run-at-logon save is named at the next start.
+constexpr const char* RunAtLogonEntry = "the run-at-logon entry";
 
 MenuItemFields EngineItem(const char* name, const char* caption, int imageIndex)
 {
@@ -42,7 +44,9 @@ MenuItemFields CommandItem(const char* name, const char* caption)
 TfrmMain::TfrmMain(BarControls controls, BarServices services)
     : c_(controls),
       services_(std::move(services)),
-      HistoryList_(PathFromUtf8(services_.userFiles.history))
+      HistoryList_(PathFromUtf8(services_.userFiles.history)),
+      unsaved_({PathFromUtf8(services_.userFiles.settings).parent_path(),
+                PathFromUtf8(services_.userFiles.history).parent_path()})
 {
     PopupMenu& menu = c_.popMenu;
     Google1 = menu.Add(EngineItem("Google1", "Google", engine::Google));
@@ -124,6 +128,7 @@ void TfrmMain::FormCreate()
 
     c_.window.SetCaption(BarCaption());
 
+    unsavedNotice_ = unsaved_.TakeNotice();
     Timer1Timer();
 }
 
@@ -136,6 +141,8 @@ void TfrmMain::ConfirmExit()
     if (AppMessageBox(c_.boxes, text, "Confirm Exit", BoxIcon::Question, BoxButtons::OkCancel) != BoxResult::Ok)
         return;
     ExitRequested_ = true;
+    // The user's own exit, after a session end that was called off, may show its boxes.
+    sessionEnding_ = false;
     c_.window.Close();
 }
 
@@ -148,8 +155,24 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::OnBarClosed()
 {
-    if (historyLoaded_)
+    if (!historyLoaded_)
+        return;
+    if (!sessionEnding_) {
         HistoryList_.SaveHistory();
+        return;
+    }
+    if (HistoryList_.SaveRecentHistory())
+        unsaved_.Saved(services_.userFiles.history);
+    else
+        unsaved_.Failed(services_.userFiles.history);
+}
+
+void TfrmMain::SaveFailed(const std::string& what, const std::exception& error)
+{
+    if (sessionEnding_)
+        unsaved_.Failed(what);
+    else
+        ShowErrorBox(c_.boxes, error);
 }
 
 void TfrmMain::SaveSettingsFile()
@@ -165,12 +188,16 @@ void TfrmMain::FormDestroy()
         return;
     destroyed_ = true;
     StopTicker();
+    std::string saving = services_.userFiles.settings;
     try {
         SaveSettingsFile();
+        if (sessionEnding_)
+            unsaved_.Saved(saving);
+        saving = RunAtLogonEntry;
         if (services_.setRunAtLogon)
             services_.setRunAtLogon(Settings_.RunOnStartup, services_.executablePath);
     } catch (const std::exception& error) {
-        ShowErrorBox(c_.boxes, error);
+        SaveFailed(saving, error);
     }
     // Released whatever happened above.
     services_.hotkey.Clear();
@@ -179,10 +206,12 @@ void TfrmMain::FormDestroy()
 bool TfrmMain::QueryEndSession()
 {
     ExitRequested_ = true;
+    sessionEnding_ = true;
     try {
         SaveSettingsFile();
+        unsaved_.Saved(services_.userFiles.settings);
     } catch (const std::exception& error) {
-        ShowErrorBox(c_.boxes, error);
+        SaveFailed(services_.userFiles.settings, error);
     }
     OnBarClosed();
     return true;
@@ -190,6 +219,7 @@ bool TfrmMain::QueryEndSession()
 
 void TfrmMain::EndSession(bool ending)
 {
+    sessionEnding_ = ending;
     if (!ending)
         return;
     // Closed for real, which saves the history too, whether or not the session asked first.
@@ -531,6 +561,12 @@ void TfrmMain::StopTicker()
 
 void TfrmMain::Timer1Timer()
 {
+    // Before the welcome: what the last session's end could not save.
+    if (!unsavedNotice_.empty()) {
+        c_.edtSearch.SetText(std::exchange(unsavedNotice_, {}));
+        c_.edtSearch.SelectAll();
+        return;
+    }
     std::string text;
     switch (tickerStep_) {
     case -1: text = "Welcome to Quillet! Enter a query at any time."; break;

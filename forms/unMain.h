@@ -13,6 +13,7 @@
 #include "forms/BarServices.h"
 #include "forms/Controls.h"
 #include "forms/Keys.h"
+#include "forms/UnsavedAtSessionEnd.h"
 #include "settings/ProfileFile.h"
 
 namespace quillet {
@@ -49,8 +50,9 @@ public:
     void OnBarClosed();            // saves the history
     void FormDestroy();            // DestroyBar: settings, run-at-logon, hotkey released
     // The session asks whether it may end: marks the exit, saves settings and history, says yes.
+    // From here to the end a failed save shows no box: the next start tells it.
     bool QueryEndSession();
-    // The session ends (`ending`) or the end was called off (nothing to do; the mark stays).
+    // The session ends (`ending`) or the end was called off (boxes again; the mark stays).
     void EndSession(bool ending);
     void HideBar();
 
@@ -125,6 +127,8 @@ private:
     // After a counted search: the counters and the history on disk at once (a crash or a lost
     // display keeps them); failures are left for the exit's save to report.
     void SaveAfterSearch() noexcept;
+    // A save failed: in an error box, or, while the session ends, remembered for the next start.
+    void SaveFailed(const std::string& what, const std::exception& error);
 
     BarControls c_;
     BarServices services_;
@@ -143,6 +147,10 @@ private:
     bool destroyed_ = false;
     bool hotkeyRefused_ = false;
     int tickerStep_ = -1;
+    bool sessionEnding_ = false;
+    UnsavedAtSessionEnd unsaved_;
+    // What the last session's end could not save: the welcome's first step.
+    std::string unsavedNotice_;
 };
 
 } // namespace quillet

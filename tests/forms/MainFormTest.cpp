@@ -1034,7 +1034,8 @@ TEST(BarSession, EndingWithoutTheQuestionClosesAndSavesToo)
     EXPECT_TRUE(rig.Logged("unregister 0"));
 }
 
-TEST(BarSession, AnUnwritableSettingsFileIsReportedWhenTheSessionAsks)
+// A box would keep the session waiting: the next start tells it instead (SessionEndFormTest).
+TEST(BarSession, AnUnwritableSettingsFileShowsNoBoxWhenTheSessionAsks)
 {
     BarRig rig;
     rig.Write("blocker", "not a folder");
@@ -1045,8 +1046,7 @@ TEST(BarSession, AnUnwritableSettingsFileIsReportedWhenTheSessionAsks)
 
     EXPECT_TRUE(bar.QueryEndSession());
 
-    ASSERT_EQ(rig.boxes.calls.size(), 1u);
-    EXPECT_EQ(rig.boxes.calls[0].icon, BoxIcon::Error);
+    EXPECT_TRUE(rig.boxes.calls.empty());
     EXPECT_TRUE(bar.exitRequested());
 }
 

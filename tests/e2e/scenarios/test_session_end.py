@@ -1,6 +1,8 @@
 """The end of the session: the program ends in order, settings and history saved. How a session
 ends differs (SIGTERM on X11, the end-session messages on Windows): bar.end_session()."""
 
+import os
+
 from desktops.case import UserTestCase
 from desktops.common import parse_profile
 
@@ -32,3 +34,18 @@ class SessionEndTest(UserTestCase):
         self.assertEqual(0, bar.end_session())
         self.assertEqual("0", counters(bar)[0])
         self.assertEqual(b"", bar.read("history.dat"))
+
+    def test_a_save_that_fails_as_the_session_ends_is_told_at_the_next_start(self):
+        bar = self.start_bar()
+        # A folder in the place of settings.ini: no save replaces it, whoever runs the program.
+        os.mkdir(bar.file("settings.ini"))
+        # No box holds the end up: the program ends with the session.
+        self.assertEqual(0, bar.end_session())
+        self.assertTrue(os.path.exists(bar.file("not-saved-at-session-end.txt")))
+
+        os.rmdir(bar.file("settings.ini"))
+        bar = self.start_bar(appdir=bar.appdir)
+        bar.wait_focused()
+        settings = self.desktop.user_path(bar.file("settings.ini"))
+        bar.wait_text(f"Quillet could not save {settings} when the last session ended.")
+        self.assertFalse(os.path.exists(bar.file("not-saved-at-session-end.txt")))
