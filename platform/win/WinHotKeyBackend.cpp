@@ -31,7 +31,9 @@ WinHotKeyBackend::~WinHotKeyBackend() {
 bool WinHotKeyBackend::Register(int id, int virtualKey, HotKeyModifiers modifiers) {
     // Without the window the combination would be bound to the thread instead; refuse.
     if (!window_) return false;
-    return RegisterHotKey(window_, id, HotKeyModifierFlags(modifiers), static_cast<UINT>(virtualKey)) != 0;
+    // A held combination summons once: without MOD_NOREPEAT every auto-repeat would summon again
+    // and read the clipboard again.
+    return RegisterHotKey(window_, id, HotKeyModifierFlags(modifiers) | MOD_NOREPEAT, static_cast<UINT>(virtualKey)) != 0;
 }
 
 void WinHotKeyBackend::Unregister(int id) {
