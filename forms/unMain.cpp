@@ -121,6 +121,7 @@ void TfrmMain::FormCreate()
         ShowEngine(saved.engine, BuiltInHint(saved.engine));
     }
 
+    hotkey_ = HotkeyFallback(ChosenHotkey(Settings_), true);
     ApplyHotkey();
     services_.hotkey.SetActive(true);
     if (!services_.hotkey.IsRegistered(0))
@@ -348,26 +349,37 @@ void TfrmMain::SaveAfterSearch() noexcept
 
 std::string TfrmMain::BarCaption() const
 {
-    return std::string(layout::Bar.caption) + " " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0));
+    const std::string granted = services_.hotkey.GrantedTrigger(0);
+    return std::string(layout::Bar.caption) + " (" + (granted.empty() ? HotkeyComboText(hotkey_.Current()) : granted) +
+           ")";
+}
+
+void TfrmMain::ShowHotkey()
+{
+    c_.window.SetCaption(BarCaption());
+    // The step naming the hotkey, when shown, is corrected in place.
+    if (tickerRunning() && tickerStep_ == 1) {
+        c_.edtSearch.SetText(HotkeyStepText());
+        c_.edtSearch.SelectAll();
+    }
 }
 
 void TfrmMain::HotkeySettled()
 {
-    c_.window.SetCaption(BarCaption());
     const bool askedInOptions = std::exchange(hotkeyAskedInOptions_, false);
     if (services_.hotkey.IsRegistered(0)) {
         hotkeyRefused_ = false;
-        // The step naming the hotkey, when shown, names the trigger granted.
-        if (tickerRunning() && tickerStep_ == 1) {
-            c_.edtSearch.SetText(HotkeyStepText());
-            c_.edtSearch.SelectAll();
-        }
+        ShowHotkey();
         return;
     }
-    // Refused by the desktop (or its dialog cancelled): told as a taken combination is.
-    OnHotkeyRefused();
-    if (askedInOptions)
+    if (askedInOptions) {
+        // Refused by the desktop (or its dialog cancelled): warned of as a taken combination is.
+        hotkeyRefused_ = true;
+        ShowHotkey();
         WarnHotkeyTaken();
+        return;
+    }
+    OnHotkeyRefused();
 }
 
 void TfrmMain::WarnHotkeyTaken()
@@ -382,30 +394,31 @@ void TfrmMain::WarnHotkeyTaken()
 
 void TfrmMain::ApplyHotkey()
 {
+    const HotkeyCombo& combo = hotkey_.Current();
     SysHotKey& hotkey = services_.hotkey;
     hotkey.Clear();
     hotkey.SetActive(false);
-    hotkey.Add(HotkeyVirtualKey(Settings_.hotkeyIndex),
-               HotKeyModifiers{Settings_.Ctrl, Settings_.Alt, Settings_.Shift, Settings_.Win});
+    hotkey.Add(HotkeyVirtualKey(combo.hotkeyIndex), HotKeyModifiers{combo.ctrl, combo.alt, combo.shift, combo.win});
     hotkey.SetActive(true);
 }
 
 void TfrmMain::OnHotkeyRefused()
 {
-    hotkeyRefused_ = true;
-    // A refusal that arrives while the step naming the hotkey is shown corrects it in place.
-    if (tickerRunning() && tickerStep_ == 1) {
-        c_.edtSearch.SetText(HotkeyStepText());
-        c_.edtSearch.SelectAll();
+    // A backend that answers later reports through HotkeySettled: a refusal then moves on again.
+    while (hotkey_.Next()) {
+        ApplyHotkey();
+        if (services_.hotkey.IsRegistered(0)) {
+            ShowHotkey();
+            return;
+        }
     }
+    hotkeyRefused_ = true;
+    ShowHotkey();
 }
 
 std::string TfrmMain::HotkeyStepText() const
 {
-    if (hotkeyRefused_)
-        return "Your hotkey " + HotkeyCaption(Settings_) +
-               " is taken by another program: press F1, Options to choose another.";
-    return "Your hotkey is: " + HotkeyCaption(Settings_, services_.hotkey.GrantedTrigger(0));
+    return quillet::HotkeyStepText(hotkey_, !hotkeyRefused_, services_.hotkey.GrantedTrigger(0));
 }
 
 void TfrmMain::syshotHotKey(SysHotKey*, int)
@@ -504,10 +517,18 @@ void TfrmMain::Help1Click()
 void TfrmMain::Options1Click()
 {
     const std::unique_ptr<OptionsFace> face = c_.dialogs.CreateOptions();
-    TfrmOptions dialog(face->Controls(),
-                       OptionsContext{Settings_, HistoryList_, services_.launcher, c_.boxes, services_.userFiles.engines,
-                                      services_.dateFormat.separator(), hotkeyRefused_,
-                                      services_.runAtLogonSwitchedOff && services_.runAtLogonSwitchedOff()});
+    OptionsContext context{Settings_,
+                           HistoryList_,
+                           services_.launcher,
+                           c_.boxes,
+                           services_.userFiles.engines,
+                           services_.dateFormat.separator(),
+                           hotkeyRefused_ || hotkey_.OnFallback(),
+                           services_.runAtLogonSwitchedOff && services_.runAtLogonSwitchedOff()};
+    // The dialog shows the combination in use; OK confirms it as the user's choice.
+    if (hotkey_.OnFallback())
+        context.hotkeyInUse = hotkey_.Current();
+    TfrmOptions dialog(face->Controls(), context);
     if (face->ShowModal(dialog) != ModalResult::Ok)
         return;
     if (dialog.RunAtLogonSwitchedBackOn() && services_.switchRunAtLogonOn) {
@@ -519,6 +540,8 @@ void TfrmMain::Options1Click()
         }
     }
 
+    // Confirmed: the combination in the settings from now on, and no other is tried for it.
+    hotkey_ = HotkeyFallback(ChosenHotkey(Settings_), false);
     ApplyHotkey();
     hotkeyRefused_ = !services_.hotkey.IsRegistered(0);
     // A desktop that answers later says so through HotkeySettled, with the same warning.
@@ -576,12 +599,14 @@ void TfrmMain::Timer1Timer()
     case 3:
     case 4: text = "Hit ESC to hide Quillet."; break;
     case 5:
-        text = "Program hiding in 5 seconds...";
+        // Without a hotkey a hidden bar could only be had back by starting the program again.
+        text = hotkeyRefused_ ? HotkeyStepText() : "Program hiding in 5 seconds...";
         c_.Timer1.SetInterval(TickerLastInterval);
         break;
     case 6:
         StopTicker();
-        HideBar();
+        if (!hotkeyRefused_)
+            HideBar();
         break;
     default: break;
     }

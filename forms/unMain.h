@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "forms/BarServices.h"
 #include "forms/Controls.h"
+#include "forms/HotkeyFallback.h"
 #include "forms/Keys.h"
 #include "forms/UnsavedAtSessionEnd.h"
 #include "settings/ProfileFile.h"
@@ -74,11 +75,15 @@ public:
     void syshotHotKey(SysHotKey* sender, int index);
     // The system answered later about the hotkey (a desktop portal): its grant or its refusal.
     void HotkeySettled();
-    // The hotkey could not be had: the system refused its registration, or a desktop service
-    // refused to bind it (it may answer later). Told without a box: the welcome step names it as
-    // taken and the Options dialog shows it, until a combination chosen there is registered.
+    // The combination listened on could not be had: the system refused its registration, or a
+    // desktop service refused to bind it (it may answer later). At start the next free fallback
+    // is taken for this run; told without a box in the caption and the welcome step, and, when
+    // none is left, the bar stays up at the end of the welcome.
     void OnHotkeyRefused();
+    // No combination could be had (or the one confirmed in Options was refused).
     bool hotkeyRefused() const { return hotkeyRefused_; }
+    // The combination listened on: the chosen one or a fallback.
+    const HotkeyFallback& hotkeyInUse() const { return hotkey_; }
 
     // Engine menu.
     void LoadCustomEngines();
@@ -122,6 +127,8 @@ private:
     // The warning after Options when the system refuses the combination.
     void WarnHotkeyTaken();
     std::string HotkeyStepText() const;
+    // The caption, and the step naming the hotkey when it is shown, follow the combination in use.
+    void ShowHotkey();
     // Throws AppError when settings.ini cannot be written.
     void SaveSettingsFile();
     // After a counted search: the counters and the history on disk at once (a crash or a lost
@@ -146,6 +153,7 @@ private:
     bool hotkeyAskedInOptions_ = false;
     bool destroyed_ = false;
     bool hotkeyRefused_ = false;
+    HotkeyFallback hotkey_;
     int tickerStep_ = -1;
     bool sessionEnding_ = false;
     UnsavedAtSessionEnd unsaved_;

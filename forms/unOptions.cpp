@@ -46,11 +46,12 @@ TfrmOptions::TfrmOptions(OptionsControls controls, OptionsContext context)
 void TfrmOptions::FormCreate()
 {
     const Settings& s = context_.settings;
-    c_.chkCtrl.SetChecked(s.Ctrl);
-    c_.chkAlt.SetChecked(s.Alt);
-    c_.chkShift.SetChecked(s.Shift);
-    c_.chkWindows.SetChecked(s.Win);
-    c_.cboKey.SetItemIndex(s.hotkeyIndex >= 0 && s.hotkeyIndex < HotkeyLetters ? s.hotkeyIndex : -1);
+    const HotkeyCombo hotkey = context_.hotkeyInUse.value_or(ChosenHotkey(s));
+    c_.chkCtrl.SetChecked(hotkey.ctrl);
+    c_.chkAlt.SetChecked(hotkey.alt);
+    c_.chkShift.SetChecked(hotkey.shift);
+    c_.chkWindows.SetChecked(hotkey.win);
+    c_.cboKey.SetItemIndex(hotkey.hotkeyIndex >= 0 && hotkey.hotkeyIndex < HotkeyLetters ? hotkey.hotkeyIndex : -1);
     UpdateHotkeyLabel();
 
     // What runs at the next logon: an entry the user switched off elsewhere does not.

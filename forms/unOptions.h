@@ -1,10 +1,12 @@
 #pragma once
 // The Options dialog's behaviour: hotkey, general switches, the time-saved estimate and
 // counters. It changes only the Settings in memory; they are written at exit.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "forms/Faces.h"
+#include "forms/HotkeyFallback.h"
 
 namespace quillet {
 
@@ -21,6 +23,8 @@ struct OptionsContext {
     std::string dateSeparator; // the locale's, whole, for the searches-since line
     bool hotkeyRefused = false; // the settings' hotkey could not be had
     bool runAtLogonSwitchedOff = false; // the user switched the entry off outside the bar
+    // The combination the bar listens on instead of the settings' one, shown in the controls.
+    std::optional<HotkeyCombo> hotkeyInUse = std::nullopt;
 };
 
 class TfrmOptions {

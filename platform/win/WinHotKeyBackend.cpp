@@ -18,6 +18,10 @@ UINT HotKeyModifierFlags(HotKeyModifiers modifiers) {
     return flags;
 }
 
+UINT HotKeyRegistrationFlags(HotKeyModifiers modifiers) {
+    return HotKeyModifierFlags(modifiers) | MOD_NOREPEAT;
+}
+
 WinHotKeyBackend::WinHotKeyBackend() {
     if (!EnsureWindowClass(HotKeyWindowClass, &WinHotKeyBackend::WindowProc)) return;
     window_ = CreateWindowExW(0, HotKeyWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -31,7 +35,7 @@ WinHotKeyBackend::~WinHotKeyBackend() {
 bool WinHotKeyBackend::Register(int id, int virtualKey, HotKeyModifiers modifiers) {
     // Without the window the combination would be bound to the thread instead; refuse.
     if (!window_) return false;
-    return RegisterHotKey(window_, id, HotKeyModifierFlags(modifiers), static_cast<UINT>(virtualKey)) != 0;
+    return RegisterHotKey(window_, id, HotKeyRegistrationFlags(modifiers), static_cast<UINT>(virtualKey)) != 0;
 }
 
 void WinHotKeyBackend::Unregister(int id) {

@@ -8,6 +8,9 @@ namespace quillet {
 
 // MOD_CONTROL, MOD_ALT, MOD_SHIFT and MOD_WIN for the set modifiers.
 UINT HotKeyModifierFlags(HotKeyModifiers modifiers);
+// What RegisterHotKey is given: the modifiers and MOD_NOREPEAT, so a held combination is reported
+// once, not at every auto-repeat (every one would summon and read the clipboard again).
+UINT HotKeyRegistrationFlags(HotKeyModifiers modifiers);
 
 // Lives on the thread that creates it: WM_HOTKEY arrives through that thread's message loop
 // (Qt's event loop in the bar) and calls `pressed` with the combination's id.

@@ -72,12 +72,14 @@ public:
 class FakeHotKeyBackend final : public HotKeyBackend {
 public:
     explicit FakeHotKeyBackend(EventLog& log) : log_(log) {}
-    // Combinations another program holds: registering them fails.
+    // Combinations another program holds: registering them fails. Whole letters, or combinations
+    // as Describe writes them ("Win+S").
     std::set<int> refusedKeys;
+    std::set<std::string> refusedCombos;
 
     bool Register(int id, int virtualKey, HotKeyModifiers m) override
     {
-        const bool ok = refusedKeys.count(virtualKey) == 0;
+        const bool ok = refusedKeys.count(virtualKey) == 0 && refusedCombos.count(Describe(virtualKey, m)) == 0;
         log_.push_back("register " + std::to_string(id) + " " + Describe(virtualKey, m) + (ok ? "" : " refused"));
         return ok;
     }

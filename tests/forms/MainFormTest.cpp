@@ -2,6 +2,8 @@
 // the exit, close and session-end paths, and the error boxes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <utility>
 
 #include "core/DesktopSearch.h"
@@ -720,7 +722,8 @@ TEST(BarOptions, CancelChangesNothing)
 TEST(BarOptions, ARefusedHotkeyIsReportedOnConfirm)
 {
     BarRig rig;
-    rig.backend->refusedKeys.insert('S');
+    // Every letter of the fallbacks too: nothing is had at start.
+    rig.backend->refusedKeys = {'S', 'Q', 'J'};
     TfrmMain& bar = rig.Create();
     EXPECT_FALSE(rig.hotkey->IsRegistered(0));
     EXPECT_TRUE(rig.boxes.calls.empty());
@@ -785,49 +788,194 @@ TEST(BarOptions, ALaterAnswerNamesTheGrantedTriggerOrWarnsOfTheRefusal)
     EXPECT_EQ(rig.window.caption, " Quillet (Ctrl + Win + S)");
 }
 
-TEST(BarOptions, AHotkeyRefusedAtStartIsToldWithoutABoxUntilAFreeOneIsChosen)
+// ---- Hotkey refused at start: the fallbacks -------------------------------------------------
+
+const char* const NoneLeft = "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another.";
+
+EventLog Registrations(const EventLog& log)
 {
+    EventLog out;
+    for (const std::string& line : log)
+        if (line.rfind("register ", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+struct StartCase {
+    const char* name;
+    std::string hotkeyIni; // the [Hotkey] section's lines
+    std::set<std::string> refused;
+    EventLog registrations;
+    std::string caption;
+    std::string step; // the welcome step naming the hotkey
+    bool refusedAll;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BarHotkeyAtStart : public ::testing::TestWithParam<StartCase> {};
+
+// The chosen combination first, then the fallbacks in order; the caption and the welcome say
+// which one is listened on; the settings keep the chosen one; without any the bar stays up.
+TEST_P(BarHotkeyAtStart, ListensOnTheFirstFreeCombinationAndSaysWhich)
+{
+    const StartCase& c = GetParam();
     BarRig rig;
-    rig.backend->refusedKeys.insert('S');
+    rig.Write("settings.ini", "[Hotkey]\n" + c.hotkeyIni);
+    rig.backend->refusedCombos = c.refused;
     TfrmMain& bar = rig.Create();
     rig.window.Show();
 
-    EXPECT_TRUE(bar.hotkeyRefused());
-    EXPECT_TRUE(rig.boxes.calls.empty());
-    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+    EXPECT_EQ(Registrations(rig.log), c.registrations);
+    EXPECT_EQ(rig.hotkey->IsRegistered(0), !c.refusedAll);
+    EXPECT_EQ(bar.hotkeyRefused(), c.refusedAll);
+    EXPECT_EQ(rig.window.caption, c.caption);
+    EXPECT_TRUE(rig.boxes.calls.empty()) << "told without a box";
+
     bar.Timer1Timer();
-    EXPECT_EQ(rig.edtSearch.text,
-              "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another.");
+    EXPECT_EQ(rig.edtSearch.text, c.step);
+    for (int step = 1; step < 6; ++step)
+        bar.Timer1Timer();
+    EXPECT_EQ(rig.edtSearch.text, c.refusedAll ? c.step : "Program hiding in 5 seconds...");
+    bar.Timer1Timer();
+    EXPECT_FALSE(bar.tickerRunning());
+    EXPECT_EQ(rig.window.visible, c.refusedAll) << "hidden at the end of the welcome only with a hotkey";
 
-    // Looked at and cancelled: still taken.
-    std::string shown;
-    rig.dialogs.optionsScripts.push_back([&shown](FakeOptionsFace& face, TfrmOptions& form) {
-        shown = face.lblHotkey.text;
-        form.btnCancelClick();
-    });
-    rig.ClickMenu("Options1");
-    EXPECT_EQ(shown, "Win + S (taken by another program)");
-    EXPECT_TRUE(bar.hotkeyRefused());
+    // The choice stays the user's until one is confirmed in Options.
+    bar.FormDestroy();
+    const std::string ini = rig.Read("settings.ini");
+    for (const std::string& line : {std::string("Win=") + (c.hotkeyIni.find("Win=0") == std::string::npos ? "1" : "0"),
+                                    std::string("hotkeyIndex=") +
+                                        (c.hotkeyIni.find("hotkeyIndex=") == std::string::npos ? "18" : "16")})
+        EXPECT_NE(ini.find(line + "\n"), std::string::npos) << line << " in\n" << ini;
+}
 
-    // A free combination works at once, and is no longer called taken.
-    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace& face, TfrmOptions& form) {
-        face.ChooseKey(16, form);
-        form.btnOKClick();
-    });
-    rig.ClickMenu("Options1");
-    EXPECT_TRUE(rig.boxes.calls.empty());
-    EXPECT_FALSE(bar.hotkeyRefused());
-    EXPECT_EQ(rig.window.caption, " Quillet (Win + Q)");
-    rig.window.Hide();
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BarHotkeyAtStart,
+    ::testing::Values(
+        StartCase{"ChosenFree", "", {}, {"register 0 Win+S"}, " Quillet (Win + S)", "Your hotkey is: (Win + S)", false},
+        StartCase{"ChosenTaken",
+                  "",
+                  {"Win+S"},
+                  {"register 0 Win+S refused", "register 0 Alt+Shift+S"},
+                  " Quillet (Alt + Shift + S)",
+                  "Win + S is taken by another program: Quillet uses Alt + Shift + S instead. "
+                  "Press F1, Options to choose another.",
+                  false},
+        StartCase{"FirstFallbackTakenToo",
+                  "",
+                  {"Win+S", "Alt+Shift+S"},
+                  {"register 0 Win+S refused", "register 0 Alt+Shift+S refused", "register 0 Alt+Shift+Q"},
+                  " Quillet (Alt + Shift + Q)",
+                  "Win + S is taken by another program: Quillet uses Alt + Shift + Q instead. "
+                  "Press F1, Options to choose another.",
+                  false},
+        StartCase{"OnlyTheLastFree",
+                  "",
+                  {"Win+S", "Alt+Shift+S", "Alt+Shift+Q"},
+                  {"register 0 Win+S refused", "register 0 Alt+Shift+S refused", "register 0 Alt+Shift+Q refused",
+                   "register 0 Alt+Shift+J"},
+                  " Quillet (Alt + Shift + J)",
+                  "Win + S is taken by another program: Quillet uses Alt + Shift + J instead. "
+                  "Press F1, Options to choose another.",
+                  false},
+        StartCase{"AllTaken",
+                  "",
+                  {"Win+S", "Alt+Shift+S", "Alt+Shift+Q", "Alt+Shift+J"},
+                  {"register 0 Win+S refused", "register 0 Alt+Shift+S refused", "register 0 Alt+Shift+Q refused",
+                   "register 0 Alt+Shift+J refused"},
+                  " Quillet (Win + S)",
+                  NoneLeft,
+                  true},
+        // A fallback chosen in Options and refused is not asked for twice.
+        StartCase{"ChosenIsAFallback",
+                  "Alt=1\nShift=1\nWin=0\nhotkeyIndex=16\n",
+                  {"Alt+Shift+Q", "Alt+Shift+S"},
+                  {"register 0 Alt+Shift+Q refused", "register 0 Alt+Shift+S refused", "register 0 Alt+Shift+J"},
+                  " Quillet (Alt + Shift + J)",
+                  "Alt + Shift + Q is taken by another program: Quillet uses Alt + Shift + J instead. "
+                  "Press F1, Options to choose another.",
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarHotkeyFallback, TheFallbackSummonsAndTheChosenKeyDoesNothing)
+{
+    BarRig rig;
+    rig.backend->refusedCombos = {"Win+S"};
+    TfrmMain& bar = rig.Create();
+    rig.Esc();
+    ASSERT_FALSE(rig.window.visible);
     rig.backend->pressed(0);
     EXPECT_TRUE(rig.window.visible);
+    EXPECT_FALSE(bar.tickerRunning());
+}
 
-    rig.dialogs.optionsScripts.push_back([&shown](FakeOptionsFace& face, TfrmOptions& form) {
+// Options shows what is in use; OK confirms it as the user's choice, Cancel keeps the old one.
+TEST(BarHotkeyFallback, OptionsShowsTheFallbackInUseAndOkConfirmsIt)
+{
+    BarRig rig;
+    rig.backend->refusedCombos = {"Win+S"};
+    TfrmMain& bar = rig.Create();
+    rig.window.Show();
+
+    std::string shown, backToTheChosen;
+    rig.dialogs.optionsScripts.push_back([&](FakeOptionsFace& face, TfrmOptions& form) {
         shown = face.lblHotkey.text;
+        EXPECT_TRUE(face.chkAlt.checked && face.chkShift.checked);
+        EXPECT_FALSE(face.chkCtrl.checked || face.chkWindows.checked);
+        // The chosen one is known to be taken.
+        face.Click(face.chkAlt, form);
+        face.Click(face.chkShift, form);
+        face.Click(face.chkWindows, form);
+        backToTheChosen = face.lblHotkey.text;
         form.btnCancelClick();
     });
     rig.ClickMenu("Options1");
-    EXPECT_EQ(shown, "Win + Q");
+    EXPECT_EQ(shown, "Alt + Shift + S");
+    EXPECT_EQ(backToTheChosen, "Win + S (taken by another program)");
+    EXPECT_TRUE(bar.settings().Win);
+    EXPECT_FALSE(bar.settings().Alt);
+    EXPECT_EQ(rig.window.caption, " Quillet (Alt + Shift + S)");
+
+    rig.log.clear();
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace&, TfrmOptions& form) { form.btnOKClick(); });
+    rig.ClickMenu("Options1");
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    EXPECT_EQ(Registrations(rig.log), EventLog{"register 0 Alt+Shift+S"});
+    EXPECT_TRUE(bar.settings().Alt && bar.settings().Shift);
+    EXPECT_FALSE(bar.settings().Win || bar.settings().Ctrl);
+    EXPECT_EQ(bar.settings().hotkeyIndex, 18);
+    EXPECT_EQ(rig.window.caption, " Quillet (Alt + Shift + S)");
+    EXPECT_FALSE(bar.hotkeyInUse().OnFallback()) << "the user's choice now";
+    bar.FormDestroy();
+    const std::string ini = rig.Read("settings.ini");
+    for (const char* line : {"Alt=1\n", "Shift=1\n", "Win=0\n", "hotkeyIndex=18\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+}
+
+// Confirmed in Options, a taken combination is warned of in a box; no fallback replaces what the
+// user has just chosen.
+TEST(BarHotkeyFallback, ATakenCombinationConfirmedInOptionsIsWarnedOfNotReplaced)
+{
+    BarRig rig;
+    rig.backend->refusedCombos = {"Win+S"};
+    TfrmMain& bar = rig.Create();
+    rig.dialogs.optionsScripts.push_back([](FakeOptionsFace& face, TfrmOptions& form) {
+        face.Click(face.chkAlt, form);
+        face.Click(face.chkShift, form);
+        face.Click(face.chkWindows, form);
+        form.btnOKClick();
+    });
+    rig.log.clear();
+    rig.ClickMenu("Options1");
+    EXPECT_EQ(Registrations(rig.log), EventLog{"register 0 Win+S refused"});
+    ASSERT_EQ(rig.boxes.calls.size(), 1u);
+    EXPECT_EQ(rig.boxes.calls.front().icon, BoxIcon::Warning);
+    EXPECT_TRUE(bar.hotkeyRefused());
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
 }
 
 struct LateRefusalCase {
@@ -844,9 +992,13 @@ void PrintTo(const LateRefusalCase& c, std::ostream* os)
 
 class BarLateRefusal : public ::testing::TestWithParam<LateRefusalCase> {};
 
-// A desktop service may refuse the binding after the start: the step naming the hotkey says so
-// whenever it is shown, and only then is the box's text touched.
-TEST_P(BarLateRefusal, CorrectsOnlyTheStepThatNamesTheHotkey)
+const char* const UsesTheFirstFallback =
+    "Win + S is taken by another program: Quillet uses Alt + Shift + S instead. Press F1, Options to choose another.";
+
+// A desktop service may refuse the binding after the start: the first fallback is tried then, the
+// caption follows, and the step naming the hotkey says so whenever it is shown; only then is the
+// box's text touched.
+TEST_P(BarLateRefusal, MovesToTheFallbackAndCorrectsOnlyTheStepThatNamesTheHotkey)
 {
     const LateRefusalCase& c = GetParam();
     BarRig rig;
@@ -856,33 +1008,53 @@ TEST_P(BarLateRefusal, CorrectsOnlyTheStepThatNamesTheHotkey)
         bar.Timer1Timer();
     if (c.typedBefore)
         rig.Type("ab");
+    rig.log.clear();
 
-    bar.OnHotkeyRefused();
+    rig.backend->settled(0, false, "");
 
-    EXPECT_TRUE(bar.hotkeyRefused());
+    EXPECT_EQ(Registrations(rig.log), EventLog{"register 0 Alt+Shift+S"});
+    EXPECT_FALSE(bar.hotkeyRefused());
     EXPECT_EQ(rig.edtSearch.text, c.shown);
     EXPECT_TRUE(rig.boxes.calls.empty());
-    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+    EXPECT_EQ(rig.window.caption, " Quillet (Alt + Shift + S)");
+    if (!c.typedBefore && c.stepsBefore < 1) {
+        bar.Timer1Timer();
+        EXPECT_EQ(rig.edtSearch.text, UsesTheFirstFallback);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, BarLateRefusal,
-    ::testing::Values(
-        LateRefusalCase{"BeforeTheStep", 0, false, "Welcome to Quillet! Enter a query at any time."},
-        LateRefusalCase{"WhileTheStepIsShown", 1, false,
-                        "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another."},
-        LateRefusalCase{"AfterTheStep", 2, false, "Hit F1 to change search engines or access menu."},
-        LateRefusalCase{"AfterTheUserTyped", 1, true, "ab"}),
+    ::testing::Values(LateRefusalCase{"BeforeTheStep", 0, false, "Welcome to Quillet! Enter a query at any time."},
+                      LateRefusalCase{"WhileTheStepIsShown", 1, false, UsesTheFirstFallback},
+                      LateRefusalCase{"AfterTheStep", 2, false, "Hit F1 to change search engines or access menu."},
+                      LateRefusalCase{"AfterTheUserTyped", 1, true, "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BarTicker, ARefusalBeforeTheStepIsToldWhenItComes)
+// A desktop that refuses every binding, one answer at a time: each refusal moves on, and after the
+// last the chosen combination is named taken and the bar stays up.
+TEST(BarLateRefusal, EachLaterRefusalMovesOnUntilNoneIsLeft)
 {
     BarRig rig;
     TfrmMain& bar = rig.Create();
-    bar.OnHotkeyRefused();
+    rig.window.Show();
     bar.Timer1Timer();
-    EXPECT_EQ(rig.edtSearch.text,
-              "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another.");
+    rig.log.clear();
+    for (const char* caption : {" Quillet (Alt + Shift + S)", " Quillet (Alt + Shift + Q)", " Quillet (Alt + Shift + J)"}) {
+        rig.backend->settled(0, false, "");
+        EXPECT_EQ(rig.window.caption, caption);
+        EXPECT_FALSE(bar.hotkeyRefused());
+    }
+    rig.backend->settled(0, false, "");
+    EXPECT_TRUE(bar.hotkeyRefused());
+    EXPECT_EQ(rig.window.caption, " Quillet (Win + S)");
+    EXPECT_EQ(rig.edtSearch.text, NoneLeft);
+    EXPECT_EQ(Registrations(rig.log),
+              (EventLog{"register 0 Alt+Shift+S", "register 0 Alt+Shift+Q", "register 0 Alt+Shift+J"}));
+    EXPECT_TRUE(rig.boxes.calls.empty());
+    for (int step = 1; step < 7; ++step)
+        bar.Timer1Timer();
+    EXPECT_TRUE(rig.window.visible);
 }
 
 TEST(BarAbout, OpensANewDialogEachTimeAndChangesNothing)

@@ -59,6 +59,9 @@ TEST_P(WinHotKeyCombination, RegistersExactlyThatCombinationAndGivesItBack) {
     WinHotKeyBackend backend;
     ASSERT_NE(backend.window(), nullptr);
     ASSERT_TRUE(CombinationFree(row.flags, row.virtualKey)) << "taken before the test";
+    // Asked not to repeat: a held combination summons once. (Wine 8 ignores the flag and reports
+    // every auto-repeat, so only the request can be checked here.)
+    EXPECT_EQ(HotKeyRegistrationFlags(row.modifiers), row.flags | MOD_NOREPEAT);
 
     ASSERT_TRUE(backend.Register(3, row.virtualKey, row.modifiers));
     DWORD refusal = 0;

@@ -1,48 +1,47 @@
-"""Another program holds Win+S when the bar starts: the bar says so without a box, in its welcome
-step and in Options, and a combination chosen there works at once."""
+"""Another program holds Win+S when the bar starts, as Windows Search does on every current
+Windows and GNOME does with Super+S: the bar listens on Alt+Shift+S instead and says so without a
+box, in its caption, its welcome step and Options, where OK makes it the user's choice."""
 
 from desktops.case import UserTestCase
 from desktops.common import wait_until
 
-TAKEN = "Your hotkey (Win + S) is taken by another program: press F1, Options to choose another."
+FALLBACK = ("Win + S is taken by another program: Quillet uses Alt + Shift + S instead. "
+            "Press F1, Options to choose another.")
 
 
 class HotkeyTakenTest(UserTestCase):
 
-    def test_a_taken_hotkey_is_told_and_another_one_can_be_chosen(self):
+    def test_a_taken_hotkey_gives_the_first_free_fallback_and_says_so(self):
         self.desktop.start_screen_reader()
         holder = self.desktop.hold_hotkey("s")
         bar = self.start_bar()
 
         with self.case("the start"):
-            self.assertEqual(" Quillet (Win + S)", bar.title())
+            self.assertEqual(" Quillet (Alt + Shift + S)", bar.title())
             bar.click_caption()
-            bar.wait_text(TAKEN, "the welcome step naming the taken hotkey")
+            bar.wait_text(FALLBACK, "the welcome step naming the fallback")
             self.assertEqual([], self.desktop.dialogs("Quillet"), "no message box")
 
-        with self.case("Options names it taken"):
-            bar.open_menu_item("o")
-            options = self.desktop.wait_dialog("Options", "the Options dialog")
-            options.wait_label("Win + S (taken by another program)")
-            # Key Q (Alt+K, q): a combination nobody holds; OK.
-            self.desktop.key("alt+k", "q")
-            options.sync()
-            options.wait_label("Win + Q")
-            self.desktop.key("Return")
-            options.wait_closed()
-            wait_until(lambda: bar.title() == " Quillet (Win + Q)", "the new caption")
-            self.assertEqual([], self.desktop.dialogs("Quillet"), "no warning box")
-
-        with self.case("the new hotkey works"):
-            bar.click_caption()
+        with self.case("the fallback summons the bar"):
             self.desktop.key("Escape")
             bar.wait_hidden()
             other = self.desktop.open_window()
-            bar.summon("super+q")
+            bar.summon("alt+shift+s")
+
+        with self.case("Options shows it, OK confirms it"):
+            bar.open_menu_item("o")
+            options = self.desktop.wait_dialog("Options", "the Options dialog")
+            options.wait_label("Alt + Shift + S")
+            self.desktop.key("Return")
+            options.wait_closed()
+            bar.sync()
+            self.assertEqual(" Quillet (Alt + Shift + S)", bar.title())
+            self.assertEqual([], self.desktop.dialogs("Quillet"), "no warning box")
+
+        with self.case("Win+S still belongs to the other program"):
             bar.click_caption()
             self.desktop.key("Escape")
             bar.wait_hidden()
-            # Win+S still belongs to the other program.
             other.activate()
             before = holder.presses()
             self.desktop.key("super+s")

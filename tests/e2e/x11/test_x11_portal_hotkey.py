@@ -107,10 +107,13 @@ class PortalHotkeyTest(E2ETestCase):
         bar.wait_shown()
         bar.wait_focused()
 
-    def test_a_binding_the_user_declines_is_told_as_a_taken_hotkey(self):
+    def test_bindings_the_user_declines_are_told_as_a_taken_hotkey(self):
         self.wayland_session("refuse")
         bar = self.start_bar()
-        self.wait_calls("BindShortcuts")
+        # Each refusal asks for the next fallback; after the last one the chosen one is told taken.
+        asked = self.wait_calls("BindShortcuts", 4)
+        self.assertEqual(["LOGO+S", "ALT+SHIFT+S", "ALT+SHIFT+Q", "ALT+SHIFT+J"],
+                         [call["shortcuts"][0][1]["preferred_trigger"] for call in asked])
         wait_until(lambda: bar.text() == "Your hotkey (Win + S) is taken by another program: "
                                           "press F1, Options to choose another.",
                    "the welcome step naming the hotkey taken")
