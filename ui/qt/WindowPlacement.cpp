@@ -73,16 +73,14 @@ std::vector<Monitor> DesktopMonitors()
 WorkingPlace CurrentWorkingPlace(const QWidget* bar)
 {
     WorkingPlace place;
-    // On Wayland the window with the keyboard may be no X11 window: the compositor's word first,
-    // and alone, as _NET_ACTIVE_WINDOW then only tells of the last X11 window that had it.
-    if (const std::optional<std::string> output = ActiveWaylandOutputName())
-        place.activeOutput = OutputNamed(*output);
-    if (!place.activeOutput) {
-        // A bar never shown has no native window yet: nothing of ours can be the active one.
-        const std::uintptr_t own = bar != nullptr ? static_cast<std::uintptr_t>(bar->internalWinId()) : 0;
-        if (const std::optional<ScreenRect> frame = ActiveX11WindowFrame(own))
-            place.activeWindow = FromNativePixels(*frame);
-    }
+    // A window that is not the bar's may have the keyboard; X11 names it. KWin clears the root's
+    // _NET_ACTIVE_WINDOW when a Wayland window takes the keyboard, so there its output decides.
+    const std::uintptr_t own = bar != nullptr ? static_cast<std::uintptr_t>(bar->internalWinId()) : 0;
+    if (const std::optional<ScreenRect> frame = ActiveX11WindowFrame(own))
+        place.activeWindow = FromNativePixels(*frame);
+    if (!place.activeWindow)
+        if (const std::optional<std::string> output = ActiveWaylandOutputName())
+            place.activeOutput = OutputNamed(*output);
     const QPoint pointer = QCursor::pos();
     place.pointer = ScreenPoint{pointer.x(), pointer.y()};
     return place;
