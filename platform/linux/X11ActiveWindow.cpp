@@ -77,7 +77,8 @@ std::optional<ScreenRect> RootRect(xcb_connection_t* c, xcb_window_t root, xcb_w
 
 std::optional<ScreenRect> ActiveX11WindowFrame(std::uintptr_t ownWindow)
 {
-    auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui != nullptr ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr || x11->connection() == nullptr)
         return std::nullopt;
     xcb_connection_t* c = x11->connection();
