@@ -20,10 +20,21 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
+// The reply, or none; an error (a window gone meanwhile) is taken here, so it never reaches the
+// toolkit's event queue as a warning.
+template <typename T, typename Cookie>
+Reply<T> Ask(T* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), xcb_connection_t* c, Cookie cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    Reply<T> answer(reply(c, cookie, &error));
+    std::free(error);
+    return answer;
+}
+
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    const auto reply = Ask(xcb_intern_atom_reply, c,
+                           xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name));
     return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -33,8 +44,7 @@ bool ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property
 {
     if (property == XCB_ATOM_NONE)
         return false;
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, count), nullptr));
+    const auto reply = Ask(xcb_get_property_reply, c, xcb_get_property(c, 0, window, property, type, 0, count));
     if (reply == nullptr || reply->format != 32 || reply->type != type ||
         static_cast<std::uint32_t>(xcb_get_property_value_length(reply.get())) < count * 4)
         return false;
@@ -48,7 +58,7 @@ std::optional<xcb_window_t> TopLevelOf(xcb_connection_t* c, xcb_window_t root, x
 {
     // Deep nesting means a broken tree; a window manager's frame is one or two levels up.
     for (int depth = 0; depth < 32; ++depth) {
-        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        const auto tree = Ask(xcb_query_tree_reply, c, xcb_query_tree(c, window));
         if (tree == nullptr)
             return std::nullopt;
         if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
@@ -61,11 +71,10 @@ std::optional<xcb_window_t> TopLevelOf(xcb_connection_t* c, xcb_window_t root, x
 // A window's outer rectangle (its border included) in root coordinates.
 std::optional<ScreenRect> RootRect(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
 {
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    const auto geometry = Ask(xcb_get_geometry_reply, c, xcb_get_geometry(c, window));
     if (geometry == nullptr)
         return std::nullopt;
-    const Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr));
+    const auto origin = Ask(xcb_translate_coordinates_reply, c, xcb_translate_coordinates(c, window, root, 0, 0));
     if (origin == nullptr || origin->same_screen == 0)
         return std::nullopt;
     const int border = geometry->border_width;
