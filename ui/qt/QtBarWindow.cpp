@@ -134,13 +134,13 @@ void QtBarWindow::Close()
 void QtBarWindow::MoveToWorkingMonitor()
 {
     const std::vector<Monitor> monitors = DesktopMonitors();
-    MoveFrameTo(this, BarPlaceForSummon(monitors, CurrentWorkingPlace(), FrameRect(this)));
+    MoveFrameTo(this, BarPlaceForSummon(monitors, CurrentWorkingPlace(this), FrameRect(this)));
 }
 
 void QtBarWindow::ShowCentred()
 {
     const std::vector<Monitor> monitors = DesktopMonitors();
-    if (const std::optional<std::size_t> index = MonitorBeingWorkedOn(monitors, CurrentWorkingPlace())) {
+    if (const std::optional<std::size_t> index = MonitorBeingWorkedOn(monitors, CurrentWorkingPlace(this))) {
         const ScreenRect frame = FrameRect(this);
         MoveFrameTo(this, CentredOn(monitors[*index], frame.width, frame.height));
     }

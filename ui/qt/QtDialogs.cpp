@@ -234,7 +234,7 @@ QtOptionsDialog::QtOptionsDialog(QWidget* parent)
     });
 
     FitToFont();
-    PlaceAt(this, QPoint(layout::Options.left, layout::Options.top));
+    PlaceOnOwnersMonitor(this, parentWidget(), QPoint(layout::Options.left, layout::Options.top));
     chkRunOnStartup->setFocus();
 }
 
@@ -313,7 +313,7 @@ QtAboutDialog::QtAboutDialog(QWidget* parent)
             form_->btnOKClick();
     });
 
-    PlaceAt(this, QPoint(layout::About.left, layout::About.top));
+    PlaceOnOwnersMonitor(this, parentWidget(), QPoint(layout::About.left, layout::About.top));
     btnOK->setFocus();
 }
 

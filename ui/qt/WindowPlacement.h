@@ -9,15 +9,16 @@ class QWidget;
 
 namespace quillet {
 
-// The monitors as Qt knows them, the primary first.
+// The monitors as Qt knows them now, the primary first: asked afresh each time, so a monitor
+// unplugged meanwhile is never used.
 std::vector<Monitor> DesktopMonitors();
 
-// What is known of where the user works, asked before the bar takes the keyboard.
-WorkingPlace CurrentWorkingPlace();
+// What is known of where the user works, asked before the bar (`bar`, may be null) takes the keyboard.
+WorkingPlace CurrentWorkingPlace(const QWidget* bar);
 
-// Moves a top-level window to a fixed screen position, pulled back inside the screen when the
-// screen is too small to show it whole there.
-void PlaceAt(QWidget* window, QPoint topLeft);
+// Moves a dialog to its design offset from the work area of its owner's monitor (the one showing
+// most of the owner, else the one being worked on), kept inside that work area.
+void PlaceOnOwnersMonitor(QWidget* dialog, const QWidget* owner, QPoint designOffset);
 
 // A top-level window's place with its frame, as the window manager draws it.
 ScreenRect FrameRect(const QWidget* window);
