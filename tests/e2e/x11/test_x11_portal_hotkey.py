@@ -133,12 +133,17 @@ class PortalHotkeyTest(E2ETestCase):
         self.desktop.key("Return")
         wait_until(lambda: not self.desktop.viewable(options), "the Options dialog to close")
 
-    def assert_the_grab_serves(self, label):
-        bar = self.timed_start(label)
-        other = self.desktop.open_window()
+    def hide_with_escape(self, bar):
+        # Esc reaches the bar only while it has the keyboard; otherwise the bar would hide only at
+        # the end of its welcome, some 20 s later.
+        bar.click_caption()
         self.desktop.key("Escape")
         bar.wait_hidden()
-        other.activate()
+
+    def assert_the_grab_serves(self, label):
+        bar = self.timed_start(label)
+        self.hide_with_escape(bar)
+        self.desktop.open_window()
         bar.summon()
         self.assertEqual(" Quillet (Win + S)", bar.title())
         return bar
@@ -196,10 +201,8 @@ class PortalHotkeyTest(E2ETestCase):
         # Bound and closed twice: one new binding after the first closing, none after the second.
         self.wait_calls("Closed", 2)
         wait_until(lambda: bar.title() == " Quillet (Win + S)", "the combination back in the caption")
-        other = self.desktop.open_window()
-        self.desktop.key("Escape")
-        bar.wait_hidden()
-        other.activate()
+        self.hide_with_escape(bar)
+        self.desktop.open_window()
         bar.summon()
         self.assertEqual(2, len(self.calls("CreateSession")))
 
