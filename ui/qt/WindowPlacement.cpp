@@ -103,7 +103,12 @@ void PlaceOnOwnersMonitor(QWidget* dialog, const QWidget* owner, QPoint designOf
 
 ScreenRect FrameRect(const QWidget* window)
 {
-    return ToScreenRect(window->frameGeometry());
+    // The frame's margins of a hidden window are the toolkit's guess, and between two summons it
+    // has guessed a frame smaller than the window (1 x 1, which centred the bar's corner): the
+    // window itself is its frame then.
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return ToScreenRect(frame.contains(inner) ? frame : inner);
 }
 
 void MoveFrameTo(QWidget* window, ScreenPoint point)
