@@ -65,9 +65,25 @@ std::string Latin1ToUtf8(const std::string& latin1) {
 
 XcbClipboardReader::~XcbClipboardReader()
 {
-    delete notifier_;
+    Disconnect();
+}
+
+void XcbClipboardReader::Disconnect()
+{
+    delete notifier_; // and its timer
+    notifier_ = nullptr;
+    resume_ = nullptr;
     if (connection_ != nullptr)
         xcb_disconnect(connection_);
+    connection_ = nullptr;
+    buried_ = false;
+    std::fill(std::begin(noticePending_), std::end(noticePending_), false);
+    std::fill(std::begin(discarding_), std::end(discarding_), false);
+    askPending_ = false;
+    deferredOnce_ = false;
+    next_ = 0;
+    stage_ = Stage::Idle;
+    property_ = 0;
 }
 
 // Made on the first summon, not at start-up: the bar's start does not wait for a second connection.
@@ -146,6 +162,10 @@ void XcbClipboardReader::Request(std::uint32_t target)
 
 void XcbClipboardReader::Ask(std::size_t maxBytes)
 {
+    // The server keeps all that a flood queued for us, more than turns of a budget each can
+    // take off: a new connection, with a window nobody floods, hears the owner at once.
+    if (buried_)
+        Disconnect();
     if (!Connect())
         return;
     text_.clear();
@@ -240,7 +260,9 @@ void XcbClipboardReader::HandleEvents(Clock::time_point until)
         if (Clock::now() >= until) {
             // A client that keeps changing our properties would keep us here for good: the rest
             // waits for a later turn of the event loop, after as long a pause, so the bar goes on.
+            // An empty socket later does not mean the flood is over: the server may hold far more.
             ResumeLater();
+            buried_ = true;
             break;
         }
     }

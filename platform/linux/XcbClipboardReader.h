@@ -36,6 +36,7 @@ private:
     static constexpr int PropertyCount = 4;
 
     bool Connect();
+    void Disconnect();
     void Request(std::uint32_t target);
     using Clock = std::chrono::steady_clock;
     // Handles everything that has arrived; returns once nothing more is there, or at `until`
@@ -68,6 +69,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QTimer* resume_ = nullptr; // a child of notifier_
     bool broken_ = false;
+    // A turn ended with events still waiting: a flood, which the next Ask leaves behind.
+    bool buried_ = false;
     unsigned long pauses_ = 0;
     unsigned long eventsTaken_ = 0;
     std::uint32_t window_ = 0;
