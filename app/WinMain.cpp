@@ -2,7 +2,6 @@
 // the message loop, and the orderly end.
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "platform/RunAtLogon.h"
 #include "platform/SysHotKey.h"
 #include "platform/UserFolders.h"
+#include "platform/win/ComOnDemand.h"
 #include "platform/win/TemporaryFolder.h"
 #include "platform/win/Utf16.h"
 #include "platform/win/WinRunAtLogon.h"
@@ -59,12 +59,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return 0;
     }
 
-    // A screen reader's question about a control is answered with a COM object.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    // COM is started by its first use (the shell, a screen reader's question), and ends after
+    // every window of the bar.
     struct ComEnd {
-        bool started;
-        ~ComEnd() { if (started) CoUninitialize(); }
-    } comEnd{SUCCEEDED(com)};
+        ~ComEnd() { EndComOnThisThread(); }
+    } comEnd;
 
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

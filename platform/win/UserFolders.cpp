@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/win/ComOnDemand.h"
+#include "platform/win/SystemDll.h"
 #include "platform/win/Utf16.h"
 
 namespace quillet {
@@ -14,11 +16,12 @@ namespace quillet {
 namespace {
 
 std::string RoamingAppDataFolder() {
+    const auto knownFolder = SystemFunction<decltype(&SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
     PWSTR path = nullptr;
     std::string dir;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path)) && path && path[0])
+    if (knownFolder && SUCCEEDED(knownFolder(FOLDERID_RoamingAppData, 0, nullptr, &path)) && path && path[0])
         dir = Utf8FromUtf16(path) + "\\Quillet\\";
-    CoTaskMemFree(path);
+    FreeComMemory(path);
     return dir;
 }
 
@@ -57,6 +60,12 @@ UserFolderSystem ThisUserFolderSystem() {
     return {dir, dir, FolderWritable, FileExists, CreatePrivateFolder};
 }
 
-UserFiles LocateUserFiles() { return ChooseUserFiles(ExecutableDir(), ThisUserFolderSystem()); }
+UserFiles LocateUserFiles() {
+    const std::string programDir = ExecutableDir();
+    // The shell is asked for %APPDATA% only by a copy whose own folder cannot be written: with no
+    // per-user folder the files stay beside the program.
+    if (FolderWritable(programDir)) return ChooseUserFiles(programDir, {{}, {}, FolderWritable, FileExists, CreatePrivateFolder});
+    return ChooseUserFiles(programDir, ThisUserFolderSystem());
+}
 
 } // namespace quillet

@@ -9,6 +9,8 @@
 #include "core/BrowserFamily.h"
 #include "core/OpenRule.h"
 #include "platform/Desktop.h"
+#include "platform/win/ComOnDemand.h"
+#include "platform/win/SystemDll.h"
 #include "platform/win/Utf16.h"
 
 namespace quillet {
@@ -31,7 +33,10 @@ std::string RevealCommandLine(const std::string& windowsDir, const std::string& 
 }
 
 void ShellExecuteOpen(const std::string& file, int showCommand) {
-    ShellExecuteW(GetDesktopWindow(), L"open", Utf16FromUtf8(file).c_str(), nullptr, nullptr, showCommand);
+    // The shell may hand the file to an extension made through COM.
+    ComOnThisThread();
+    const auto shellExecute = SystemFunction<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+    if (shellExecute) shellExecute(GetDesktopWindow(), L"open", Utf16FromUtf8(file).c_str(), nullptr, nullptr, showCommand);
 }
 
 int ShowCommand(ShowMode mode) {

@@ -75,6 +75,13 @@ class ExeImageTest(unittest.TestCase):
         foreign = [name for name in dlls if name not in WINDOWS_DLLS and not API_SET.match(name)]
         self.assertEqual([], foreign, "DLLs that are neither known DLLs nor side by side (load them from System32 on use)")
 
+    def test_imports_nothing_only_some_uses_need(self):
+        # The shell, COM and OLE automation serve a search, a screen reader or a per-user folder:
+        # loaded from the system folder on first use, they cost a start nothing.
+        dlls = {name.lower() for name in self.image.imported_dlls()}
+        self.assertIn("user32.dll", dlls, "the import table was not read")
+        self.assertEqual(set(), dlls & {"shell32.dll", "ole32.dll", "oleaut32.dll", "oleacc.dll"})
+
     def manifest(self):
         manifests = self.resources.get(RT_MANIFEST, {})
         self.assertEqual([1], list(manifests), "one manifest, the process's own (id 1)")

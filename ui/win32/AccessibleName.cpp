@@ -4,6 +4,9 @@
 #include <initguid.h>
 #include <oleacc.h>
 
+#include "platform/win/ComOnDemand.h"
+#include "platform/win/SystemDll.h"
+
 namespace quillet {
 namespace {
 
@@ -14,6 +17,9 @@ constexpr const wchar_t* NamingProperty = L"QuilletAccessibleName";
 struct Naming {
     std::wstring name;
     long role = 0;
+    // Asked of the annotation service: at the first question about the control, as the service
+    // needs COM, which a start without a screen reader does without.
+    bool offered = false;
     // Named through the annotation service: the control's own accessible object says the name.
     bool annotated = false;
 };
@@ -67,13 +73,14 @@ public:
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         if (!IsSelf(child)) return inner_->get_accName(child, name);
         if (!name) return E_POINTER;
-        *name = SysAllocStringLen(naming_.name.data(), static_cast<UINT>(naming_.name.size()));
+        const auto allocate = SystemFunction<decltype(&SysAllocStringLen)>(L"oleaut32.dll", "SysAllocStringLen");
+        *name = allocate ? allocate(naming_.name.data(), static_cast<UINT>(naming_.name.size())) : nullptr;
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (!IsSelf(child) || naming_.role == 0) return inner_->get_accRole(child, role);
         if (!role) return E_POINTER;
-        VariantInit(role);
+        *role = VARIANT{};
         role->vt = VT_I4;
         role->lVal = naming_.role;
         return S_OK;
@@ -135,27 +142,18 @@ struct Oleacc {
 };
 
 const Oleacc& SystemOleacc() {
-    static const Oleacc oleacc = [] {
-        Oleacc found;
-        if (const HMODULE module = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-            found.createStdAccessibleObject =
-                reinterpret_cast<Oleacc::CreateStd>(reinterpret_cast<void*>(GetProcAddress(module, "CreateStdAccessibleObject")));
-            found.lresultFromObject =
-                reinterpret_cast<Oleacc::Lresult>(reinterpret_cast<void*>(GetProcAddress(module, "LresultFromObject")));
-        }
-        return found;
-    }();
+    static const Oleacc oleacc{SystemFunction<Oleacc::CreateStd>(L"oleacc.dll", "CreateStdAccessibleObject"),
+                               SystemFunction<Oleacc::Lresult>(L"oleacc.dll", "LresultFromObject")};
     return oleacc;
 }
 
-// Windows' dynamic annotation service, made through COM from its registered place (the system's
-// oleacc.dll) on this thread, when COM is there. Made for each use: the thread's COM may end
-// between two namings.
+// Windows' dynamic annotation service, made through COM (started on this thread for it) from its
+// registered place, the system's oleacc.dll. Made for each use: the thread's COM may end between
+// two namings.
 class AnnotationService {
 public:
     AnnotationService() {
-        CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                         reinterpret_cast<void**>(&service_));
+        CreateInProcessObject(CLSID_AccPropServices, IID_IAccPropServices, reinterpret_cast<void**>(&service_));
     }
     ~AnnotationService() {
         if (service_) service_->Release();
@@ -171,8 +169,7 @@ public:
                                             naming.name.c_str())))
             return false;
         if (naming.role == 0) return true;
-        VARIANT role;
-        VariantInit(&role);
+        VARIANT role{};
         role.vt = VT_I4;
         role.lVal = naming.role;
         if (SUCCEEDED(service_->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role)))
@@ -192,6 +189,12 @@ private:
 
 LRESULT CALLBACK NamingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* naming = reinterpret_cast<Naming*>(data);
+    if (message == WM_GETOBJECT && !naming->offered) {
+        // Any first question (UI Automation asks for its own object first): the standard object
+        // made once it is answered reads the annotation.
+        naming->offered = true;
+        naming->annotated = AnnotationService().Annotate(window, *naming);
+    }
     if (message == WM_GETOBJECT && !naming->annotated &&
         static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
         const Oleacc& oleacc = SystemOleacc();
@@ -223,8 +226,9 @@ void SetAccessibleName(HWND control, const std::wstring& name, long role) {
     if (auto* naming = static_cast<Naming*>(GetPropW(control, NamingProperty))) {
         naming->name = name;
         naming->role = role;
+        if (!naming->annotated) return;
         AnnotationService service;
-        if (naming->annotated && !service.Annotate(control, *naming)) {
+        if (!service.Annotate(control, *naming)) {
             // The service no longer takes it: the answer to WM_GETOBJECT says the new name.
             service.Clear(control);
             naming->annotated = false;
@@ -237,9 +241,8 @@ void SetAccessibleName(HWND control, const std::wstring& name, long role) {
         return;
     }
     SetPropW(control, NamingProperty, naming);
-    // The standard control keeps its own object (an edit's text and caret); the answer to
-    // WM_GETOBJECT is there for a system without the service.
-    naming->annotated = AnnotationService().Annotate(control, *naming);
+    // Annotated at the first question, so the standard control keeps its own object (an edit's
+    // text and caret); the answer to WM_GETOBJECT is there for a system without the service.
 }
 
 } // namespace quillet
