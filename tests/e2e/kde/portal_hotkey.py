@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""On a real KDE Plasma Wayland desktop (wayland-session.sh runs this inside one): the bar
-binds its hotkey through the desktop portal, and the shortcut fired through kglobalaccel brings
-the bar up with the keyboard.
+"""On a real KDE Plasma Wayland desktop (wayland-session.sh runs this inside one): the bar, started
+as a user starts it (no platform chosen, Qt's Wayland plugin installed), is an X11 window; it binds
+its hotkey through the desktop portal, and the shortcut fired through kglobalaccel, like a second
+start, brings it up kept above and with the keyboard, also away from another X11 program that had it.
 
-    wayland-session.sh python3 portal_hotkey.py QUILLET_EXECUTABLE
+    wayland-session.sh python3 portal_hotkey.py QUILLET_EXECUTABLE XCLIENT
 
 Linux's alone, and not a scenario of the X11 desktop either: it needs a compositor, kglobalaccel
 and the desktop portal of a real Plasma session (no Xvfb, no openbox), and Windows registers a
@@ -19,13 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from desktops.common import BAR_TITLE_RE as TITLE, WAIT, wait_until  # noqa: E402
-
-
-def run(*args, check=True):
-    done = subprocess.run(args, capture_output=True, text=True, timeout=WAIT)
-    if check and done.returncode != 0:
-        raise AssertionError(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
-    return done.stdout
+from kde.x11_windows import Window, active_window, focused, hide_with_escape, kept_above, run  # noqa: E402
 
 
 def components():
@@ -48,17 +43,21 @@ def bar_windows(visible=False):
     return run(*args, check=False).split()
 
 
-def focused():
-    return run("xdotool", "getwindowfocus", check=False).strip()
-
-
 def main():
-    exe = sys.argv[1]
+    exe, xclient = sys.argv[1], sys.argv[2]
+    if not os.path.isfile("/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"):
+        print("FAILED: Qt's Wayland plugin (qt6-wayland) is not installed: this desktop is not the one users have")
+        return 1
+    # As a user starts it: the bar itself chooses its window's kind.
+    env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+
     appdir = tempfile.mkdtemp(prefix="quillet-kde-")
     shutil.copy2(exe, appdir)
+    bar_exe = os.path.join(appdir, os.path.basename(exe))
     log = open(os.path.join(appdir, "quillet.log"), "w")
     started = time.monotonic()
-    bar = subprocess.Popen([os.path.join(appdir, os.path.basename(exe))], stdout=log, stderr=log, cwd=appdir)
+    bar = subprocess.Popen([bar_exe], stdout=log, stderr=log, cwd=appdir, env=env)
+    other = None
     try:
         wid = wait_until(lambda: bar_windows(visible=True), "the bar's window")[0]
         shown = time.monotonic() - started
@@ -78,6 +77,30 @@ def main():
         wait_until(lambda: bar_windows(visible=True), "the bar to come up on the shortcut")
         wait_until(lambda: focused() == wid, "the keyboard on the bar after the shortcut")
         print(f"shortcut to a focused bar: {time.monotonic() - fired:.2f} s")
+
+        def hide():
+            hide_with_escape(wid, TITLE)
+
+        def up_above_with_the_keyboard(how):
+            wait_until(lambda: bar_windows(visible=True), f"the bar to come up {how}")
+            wait_until(lambda: focused() == wid, f"the keyboard on the bar {how}, away from '{other.title}'")
+            wait_until(lambda: active_window() == wid, f"KWin naming the bar active {how}")
+            wait_until(lambda: kept_above(wid), f"KWin keeping the bar above {how}")
+
+        # Another program has the keyboard: the shortcut, then a second start, take it from there.
+        hide()
+        other = Window(xclient, "Other notes", (100, 100))
+        other.activate()
+        run("dbus-send", "--session", "--print-reply", "--dest=org.kde.kglobalaccel", component,
+            "org.kde.kglobalaccel.Component.invokeShortcut", "string:summon")
+        up_above_with_the_keyboard("on the shortcut")
+        print("the shortcut brings the bar up kept above, with the keyboard, over another program")
+
+        hide()
+        other.activate()
+        subprocess.run([bar_exe], cwd=appdir, env=env, timeout=WAIT, check=True)
+        up_above_with_the_keyboard("on a second start")
+        print("a second start brings the bar up kept above, with the keyboard, over another program")
         print("ok")
         return 0
     except AssertionError as failure:
@@ -87,6 +110,8 @@ def main():
             print("the bar's output:\n" + f.read())
         return 1
     finally:
+        if other is not None:
+            other.close()
         bar.terminate()
         try:
             bar.wait(timeout=WAIT)

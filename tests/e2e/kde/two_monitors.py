@@ -18,26 +18,12 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from desktops.common import BAR_TITLE_RE as TITLE, WAIT, LineReader, wait_until  # noqa: E402
+from desktops.common import BAR_TITLE_RE as TITLE, WAIT, wait_until  # noqa: E402
+from kde.x11_windows import Window, give_keyboard_to, hide_with_escape, run, visible  # noqa: E402
 
 OUTPUT_W, OUTPUT_H = 1280, 800
 LEFT, RIGHT = 0, OUTPUT_W
 OPTIONS_OFFSET = (787, 260)
-
-
-def run(*args, check=True):
-    done = subprocess.run(args, capture_output=True, text=True, timeout=WAIT)
-    if check and done.returncode != 0:
-        raise AssertionError(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
-    return done.stdout
-
-
-def visible(title_re):
-    return run("xdotool", "search", "--onlyvisible", "--name", title_re, check=False).split()
-
-
-def focused():
-    return run("xdotool", "getwindowfocus", check=False).strip()
 
 
 def frame(wid):
@@ -70,26 +56,6 @@ def centred_on(output_left, rect):
     return (output_left + (OUTPUT_W - rect[2]) // 2, (OUTPUT_H - rect[3]) // 2)
 
 
-class Window:
-    """Another program's X11 window, moved onto one output."""
-
-    def __init__(self, xclient, title, left):
-        self.process = subprocess.Popen([xclient, "window", title], stdout=subprocess.PIPE)
-        self.wid = str(LineReader(self.process.stdout).wait_for(
-            lambda line: int(line.split()[1], 16) if line.startswith("window ") else None,
-            f"the window '{title}' to map"))
-        self.title = title
-        run("xdotool", "windowmove", "--sync", self.wid, str(left + 200), "200")
-
-    def activate(self):
-        run("xdotool", "windowactivate", "--sync", self.wid)
-        wait_until(lambda: focused() == self.wid, f"the keyboard on '{self.title}'")
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=WAIT)
-
-
 def main():
     exe, xclient = sys.argv[1], sys.argv[2]
     # Xwayland learns of the second output a moment after the session starts.
@@ -108,21 +74,12 @@ def main():
     windows = []
     try:
         wid = wait_until(lambda: visible(TITLE), "the bar's window")[0]
-        windows = [Window(xclient, "Left notes", LEFT), Window(xclient, "Right notes", RIGHT)]
+        windows = [Window(xclient, "Left notes", (LEFT + 200, 200)), Window(xclient, "Right notes", (RIGHT + 200, 200))]
         left, right = windows
-
-        def give_bar_the_keyboard():
-            run("xdotool", "windowactivate", "--sync", wid)
-            wait_until(lambda: focused() == wid, "the keyboard on the bar")
-
-        def hide():
-            give_bar_the_keyboard()
-            run("xdotool", "key", "Escape")
-            wait_until(lambda: not visible(TITLE), "the bar to hide")
 
         def second_start_over(window):
             # Whether KWin hands the bar the keyboard here is not this scenario's question.
-            hide()
+            hide_with_escape(wid, TITLE)
             window.activate()
             subprocess.run([bar_exe], cwd=appdir, env=env, timeout=WAIT, check=True)
             wait_until(lambda: visible(TITLE), f"the bar to come up over '{window.title}'")
@@ -141,7 +98,7 @@ def main():
         wait_frame_at(wid, before[:2], "the bar moved on the right monitor, summoned again")
         print("a bar moved on the monitor being worked on stays where it was put")
 
-        give_bar_the_keyboard()
+        give_keyboard_to(wid, "the bar")
         run("xdotool", "key", "F1")
         run("xdotool", "key", "o")
         options = wait_until(lambda: visible("^Options$"), "the Options dialog")[0]
