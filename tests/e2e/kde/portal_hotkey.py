@@ -11,16 +11,14 @@ and the desktop portal of a real Plasma session (no Xvfb, no openbox), and Windo
 hotkey with the system alone, which the shared scenarios drive.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from desktops.common import BAR_TITLE_RE as TITLE, WAIT, wait_until  # noqa: E402
-from kde.x11_windows import Window, active_window, focused, hide_with_escape, kept_above, run  # noqa: E402
+from desktops.common import BAR_TITLE_RE as TITLE, wait_until  # noqa: E402
+from kde.x11_windows import (BarProgram, Window, active_window, focused, hide_with_escape, kept_above,  # noqa: E402
+                             run)
 
 
 def components():
@@ -51,12 +49,8 @@ def main():
     # As a user starts it: the bar itself chooses its window's kind.
     env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
 
-    appdir = tempfile.mkdtemp(prefix="quillet-kde-")
-    shutil.copy2(exe, appdir)
-    bar_exe = os.path.join(appdir, os.path.basename(exe))
-    log = open(os.path.join(appdir, "quillet.log"), "w")
     started = time.monotonic()
-    bar = subprocess.Popen([bar_exe], stdout=log, stderr=log, cwd=appdir, env=env)
+    bar = BarProgram(exe, env)
     other = None
     try:
         wid = wait_until(lambda: bar_windows(visible=True), "the bar's window")[0]
@@ -98,26 +92,19 @@ def main():
 
         hide()
         other.activate()
-        subprocess.run([bar_exe], cwd=appdir, env=env, timeout=WAIT, check=True)
+        bar.start_again()
         up_above_with_the_keyboard("on a second start")
         print("a second start brings the bar up kept above, with the keyboard, over another program")
         print("ok")
         return 0
     except AssertionError as failure:
         print(f"FAILED: {failure}")
-        log.flush()
-        with open(os.path.join(appdir, "quillet.log")) as f:
-            print("the bar's output:\n" + f.read())
+        print("the bar's output:\n" + bar.output())
         return 1
     finally:
         if other is not None:
             other.close()
-        bar.terminate()
-        try:
-            bar.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            bar.kill()
-        shutil.rmtree(appdir, ignore_errors=True)
+        bar.end()
 
 
 if __name__ == "__main__":

@@ -11,15 +11,12 @@ xrandr --setmonitor, and its Xinerama heads all start at 0,0); Xwayland under KW
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from desktops.common import BAR_TITLE_RE as TITLE, WAIT, wait_until  # noqa: E402
-from kde.x11_windows import Window, give_keyboard_to, hide_with_escape, run, visible  # noqa: E402
+from desktops.common import BAR_TITLE_RE as TITLE, wait_until  # noqa: E402
+from kde.x11_windows import BarProgram, Window, give_keyboard_to, hide_with_escape, run, visible  # noqa: E402
 
 OUTPUT_W, OUTPUT_H = 1280, 800
 LEFT, RIGHT = 0, OUTPUT_W
@@ -65,12 +62,7 @@ def main():
         print(f"FAILED: the session has no two {OUTPUT_W} x {OUTPUT_H} outputs side by side: Xwayland's "
               f"screen is {root_size()} (kwin_wayland started without KDE_SESSION_EXTRA=--output-count 2?)")
         return 1
-    appdir = tempfile.mkdtemp(prefix="quillet-kde-")
-    shutil.copy2(exe, appdir)
-    bar_exe = os.path.join(appdir, os.path.basename(exe))
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    log = open(os.path.join(appdir, "quillet.log"), "w")
-    bar = subprocess.Popen([bar_exe], stdout=log, stderr=log, cwd=appdir, env=env)
+    bar = BarProgram(exe, dict(os.environ, QT_QPA_PLATFORM="xcb"))
     windows = []
     try:
         wid = wait_until(lambda: visible(TITLE), "the bar's window")[0]
@@ -81,7 +73,7 @@ def main():
             # Whether KWin hands the bar the keyboard here is not this scenario's question.
             hide_with_escape(wid, TITLE)
             window.activate()
-            subprocess.run([bar_exe], cwd=appdir, env=env, timeout=WAIT, check=True)
+            bar.start_again()
             wait_until(lambda: visible(TITLE), f"the bar to come up over '{window.title}'")
             return frame(wid)
 
@@ -109,19 +101,12 @@ def main():
         return 0
     except AssertionError as failure:
         print(f"FAILED: {failure}")
-        log.flush()
-        with open(os.path.join(appdir, "quillet.log")) as f:
-            print("the bar's output:\n" + f.read())
+        print("the bar's output:\n" + bar.output())
         return 1
     finally:
         for window in windows:
             window.close()
-        bar.terminate()
-        try:
-            bar.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            bar.kill()
-        shutil.rmtree(appdir, ignore_errors=True)
+        bar.end()
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
 """What the KDE scenarios read and do through Xwayland: commands, the windows shown, the keyboard,
-KWin's published state of a window, and another program's X11 window to work in."""
+KWin's published state of a window, the bar's program and another program's X11 window to work in."""
 import os
-import sys
-
+import shutil
 import subprocess
+import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -73,3 +74,33 @@ class Window:
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=WAIT)
+
+
+class BarProgram:
+    """The bar run from a copy in a folder of its own, its output kept for a failure's report."""
+
+    def __init__(self, exe, env):
+        self.appdir = tempfile.mkdtemp(prefix="quillet-kde-")
+        shutil.copy2(exe, self.appdir)
+        self.exe = os.path.join(self.appdir, os.path.basename(exe))
+        self.env = env
+        self.log = open(os.path.join(self.appdir, "quillet.log"), "w")
+        self.process = subprocess.Popen([self.exe], stdout=self.log, stderr=self.log, cwd=self.appdir, env=env)
+
+    def start_again(self):
+        """A second start, which wakes the running bar and ends."""
+        subprocess.run([self.exe], cwd=self.appdir, env=self.env, timeout=WAIT, check=True)
+
+    def output(self):
+        self.log.flush()
+        with open(self.log.name) as f:
+            return f.read()
+
+    def end(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.log.close()
+        shutil.rmtree(self.appdir, ignore_errors=True)
