@@ -69,6 +69,11 @@ class Desktop(abc.ABC):
     #: toolkit; Wine's accessibility library answers "client" for every standard control, so there
     #: only their names are heard.
     STANDARD_ROLES = True
+    #: The combination the bar listens on with the settings of a first start, as pressed, as its
+    #: caption names it, and the welcome step that tells it.
+    HOTKEY = "super+s"
+    HOTKEY_NAME = "Win + S"
+    HOTKEY_STEP = "Your hotkey is: (Win + S)"
 
     @abc.abstractmethod
     def path(self, *parts):
@@ -115,6 +120,10 @@ class Desktop(abc.ABC):
     def hold_hotkey(self, letter):
         """Another program takes Win+`letter` as its global hotkey; returns a HotkeyHolder (fails
         when the hotkey is taken)."""
+
+    @abc.abstractmethod
+    def hold_first_hotkey(self):
+        """Another program takes HOTKEY, which the bar has let go; returns a HotkeyHolder."""
 
     @abc.abstractmethod
     def logon_entry(self):
@@ -259,8 +268,9 @@ class Bar(abc.ABC):
         hotkey, a further start)."""
 
     @abc.abstractmethod
-    def summon(self, hotkey="super+s"):
-        """Presses the hotkey (another program has the focus); waits for the bar, focused."""
+    def summon(self, hotkey=None):
+        """Presses the hotkey (the desktop's HOTKEY when none is named; another program has the
+        focus); waits for the bar, focused."""
 
     def search(self, text, shift=False):
         """Types `text` and presses Enter (Shift+Enter); returns the browser's new calls once the

@@ -28,6 +28,8 @@ PROBE = None        # quillet_e2e_win_probe.exe
 PREFIX = None       # the Wine prefix the suite keeps
 
 BAR_TITLE_RE = re.compile(r"^ Quillet ")
+MOD_ALT = 0x0001
+MOD_SHIFT = 0x0004
 MOD_WIN = 0x0008
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
@@ -59,6 +61,12 @@ class Desktop(x11.Desktop):
     DESIGN_FONTS = False
     WM_CLOSE_BUTTON = False
     STANDARD_ROLES = False
+    # Windows Search holds Win + S on every current Windows, and a stand-in holds it here from
+    # the start of each test: the bar takes its first fallback, as it does for a Windows user.
+    HOTKEY = "alt+shift+s"
+    HOTKEY_NAME = "Alt + Shift + S"
+    HOTKEY_STEP = ("Win + S is taken by another program: Quillet uses Alt + Shift + S instead. "
+                   "Press F1, Options to choose another.")
 
     def __init__(self, root):
         super().__init__(root, file_manager=False)
@@ -81,6 +89,7 @@ class Desktop(x11.Desktop):
             self._ensure_prefix()
             # Kept up for the whole test: each program then starts in a fraction of a second.
             self.spawn([WINESERVER, "-f", "-p"], name="wineserver", log="wineserver.log")
+            self.search = self._hotkey_holder("Windows Search", MOD_WIN, "s", hidden=True)
         except BaseException:
             fcntl.flock(self._lock, fcntl.LOCK_UN)
             self._lock.close()
@@ -162,6 +171,23 @@ class Desktop(x11.Desktop):
             if status != 0:
                 raise AssertionError(f"the probe failed ({status}): {err.read().decode(errors='replace').strip()}")
             return json.loads(out.read().decode("ascii"))
+
+    def windows_clipboard(self):
+        """The clipboard's text as a Windows program reads it (None when it holds none)."""
+        with tempfile.TemporaryFile() as out:
+            status = subprocess.call([WINE, PROBE, "--clipboard"], env=self.env, cwd=self.path("cwd"),
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, timeout=WAIT)
+            out.seek(0)
+            return json.loads(out.read().decode("ascii")) if status == 0 else None
+
+    def set_clipboard(self, text):
+        # Wine takes an X11 program's copy over in its own time; on Windows a copy is on the
+        # clipboard when the copying program goes on. The test goes on once Windows programs read it.
+        super().set_clipboard(text)
+        if text is not None:
+            # Wine hands X11 text to Windows programs with CR LF line ends.
+            wait_until(lambda: (self.windows_clipboard() or "").replace("\r\n", "\n") == text,
+                       "Windows programs to read the copied text")
 
     def commit_text(self, hwnd, text):
         """Posts `text` to the window `hwnd` as an input method commits it."""
@@ -255,12 +281,23 @@ class Desktop(x11.Desktop):
 
         wait_until(heard, f"a {role or 'control'} named {name!r} in {window!r}", interval=0.3)
 
-    def hold_hotkey(self, letter):
-        """Another Windows program holding Win+LETTER as its hotkey."""
-        holder = self.open_window(f"Holder {letter}", hotkey=(MOD_WIN, ord(letter.upper())))
+    def _hotkey_holder(self, title, modifiers, letter, hidden=False):
+        holder = OtherWindow(self, title, hotkey=(modifiers, ord(letter.upper())), hidden=hidden)
         if any(line.startswith("hotkey refused") for line in holder.lines()):
-            raise AssertionError(f"another program could not take Win+{letter}: {holder.lines()}")
+            raise AssertionError(f"'{title}' could not take its hotkey ({modifiers:#x} + {letter}): {holder.lines()}")
+        if not hidden:
+            holder.activate()
         return holder
+
+    def hold_hotkey(self, letter):
+        """Another Windows program holding Win+LETTER as its hotkey: Win+S is the stand-in
+        Windows Search's."""
+        if letter.lower() == "s":
+            return self.search
+        return self._hotkey_holder(f"Holder {letter}", MOD_WIN, letter)
+
+    def hold_first_hotkey(self):
+        return self._hotkey_holder("Holder", MOD_ALT | MOD_SHIFT, "s")
 
     def logon_entry(self):
         """The "QuilletBar" value of the user's Run key, or None."""
@@ -314,7 +351,7 @@ class OtherWindow(user.OtherProgram, user.HotkeyHolder):
     """A Win32 window of the test's own with an edit box; can hold a hotkey and ask the shell to
     open a target. Its log says what it received."""
 
-    def __init__(self, desktop, title, hotkey=None, target=None, hold_event=None, hold_mutex=None):
+    def __init__(self, desktop, title, hotkey=None, target=None, hold_event=None, hold_mutex=None, hidden=False):
         self.desktop = desktop
         self.title = title
         safe = re.sub(r"[^\w]+", "_", title)
@@ -328,6 +365,8 @@ class OtherWindow(user.OtherProgram, user.HotkeyHolder):
             args += ["--hold-event", hold_event]
         if hold_mutex:
             args += ["--hold-mutex", hold_mutex]
+        if hidden:
+            args.append("--hidden")
         self.process = desktop.start_program(WINDOW, args, name=f"window {title}")
         self.hwnd = wait_until(lambda: self._ready(), f"the window '{title}' to start")
 
@@ -561,9 +600,9 @@ class Bar(user.Bar):
 
     # --- what a user does ----------------------------------------------------------------------
 
-    def summon(self, hotkey="super+s"):
+    def summon(self, hotkey=None):
         """The hotkey, pressed while another Wine window has the focus."""
-        self.desktop.key(hotkey)
+        self.desktop.key(hotkey or self.desktop.HOTKEY)
         self.wait_summoned()
 
     def wait_summoned(self):

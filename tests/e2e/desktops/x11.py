@@ -439,6 +439,9 @@ class Desktop(user.Desktop):
     def hold_hotkey(self, letter):
         return HotkeyHolder(self, letter)
 
+    def hold_first_hotkey(self):
+        return self.hold_hotkey("s")
+
     def open_window(self, title="Notes"):
         window = OtherWindow(self, title)
         window.activate()
@@ -651,8 +654,8 @@ class Bar(user.Bar):
         self.wait_shown()
         self.wait_focused()
 
-    def summon(self, hotkey="super+s"):
-        self.desktop.key(hotkey)
+    def summon(self, hotkey=None):
+        self.desktop.key(hotkey or self.desktop.HOTKEY)
         self.wait_summoned()
 
     def drop_menu(self):

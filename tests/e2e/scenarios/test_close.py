@@ -62,6 +62,6 @@ class CloseTest(UserTestCase):
         self.assertEqual(0, bar.windows())
         # The hotkey was released: another program can take it, and it reaches that program.
         other.activate()
-        holder = self.desktop.hold_hotkey("s")
-        self.desktop.key("super+s")
-        wait_until(lambda: holder.presses(), "Super+S to reach the other program")
+        holder = self.desktop.hold_first_hotkey()
+        self.desktop.key(self.desktop.HOTKEY)
+        wait_until(lambda: holder.presses(), f"{self.desktop.HOTKEY_NAME} to reach the other program")

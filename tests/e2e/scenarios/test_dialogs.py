@@ -31,5 +31,5 @@ class DialogsTest(UserTestCase):
                                     f"{caption} client area {dialog.client_size()}, at least {size}")
                 self.desktop.key(close_key)
                 dialog.wait_closed()
-                self.assertEqual(" Quillet (Win + S)", bar.title(), "nothing changed")
+                self.assertEqual(f" Quillet ({self.desktop.HOTKEY_NAME})", bar.title(), "nothing changed")
         self.assertTrue(bar.alive())

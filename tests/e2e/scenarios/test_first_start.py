@@ -6,14 +6,15 @@ import time
 
 from desktops.case import UserTestCase
 
-TICKER = [
-    "Welcome to Quillet! Enter a query at any time.",
-    "Your hotkey is: (Win + S)",
-    "Hit F1 to change search engines or access menu.",
-    "Quillet has saved you 0 sec",
-    "Hit ESC to hide Quillet.",
-    "Program hiding in 5 seconds...",
-]
+def ticker(desktop):
+    return [
+        "Welcome to Quillet! Enter a query at any time.",
+        desktop.HOTKEY_STEP,
+        "Hit F1 to change search engines or access menu.",
+        "Quillet has saved you 0 sec",
+        "Hit ESC to hide Quillet.",
+        "Program hiding in 5 seconds...",
+    ]
 
 
 class FirstStartTest(UserTestCase):
@@ -22,7 +23,7 @@ class FirstStartTest(UserTestCase):
         started = time.monotonic()
         bar = self.start_bar()
 
-        self.assertEqual(" Quillet (Win + S)", bar.title())
+        self.assertEqual(f" Quillet ({self.desktop.HOTKEY_NAME})", bar.title())
         self.assertEqual((322, 28), tuple(bar.client_size()), "client area of the bar")
         self.assertTrue(bar.centred(), "the bar is not in the middle of the screen")
         bar.wait_focused()
@@ -32,7 +33,7 @@ class FirstStartTest(UserTestCase):
         # The last read may catch the box emptied just before the bar hid.
         if seen and seen[-1] == "":
             seen.pop()
-        self.assertEqual(TICKER, seen)
+        self.assertEqual(ticker(self.desktop), seen)
         # Timers never fire early: the bar cannot have hidden before its announced 23 s.
         self.assertGreaterEqual(hidden_after, 22.0)
         self.assertTrue(bar.alive(), "the program ended instead of hiding")
@@ -55,4 +56,4 @@ class FirstStartTest(UserTestCase):
         self.desktop.open_window()
         bar.summon()
         # The hotkey stopped the ticker: whatever step it showed stays (or the empty clipboard).
-        self.assertIn(bar.text(), TICKER + [""])
+        self.assertIn(bar.text(), ticker(self.desktop) + [""])

@@ -13,6 +13,7 @@ class HotkeyTakenTest(UserTestCase):
 
     def test_a_taken_hotkey_gives_the_first_free_fallback_and_says_so(self):
         self.desktop.start_screen_reader()
+        # (On the Windows desktop the stand-in Windows Search holds it already.)
         holder = self.desktop.hold_hotkey("s")
         bar = self.start_bar()
 

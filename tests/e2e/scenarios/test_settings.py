@@ -15,13 +15,24 @@ WRITTEN_ORDER = {
 }
 
 
+# The Options check box of each modifier, by the key that toggles it.
+MODIFIER_KEYS = {"ctrl": "alt+t", "alt": "alt+a", "shift": "alt+f", "super": "alt+w"}
+
+
+def keys_from(combination, modifiers):
+    """The keys that turn the Options check boxes from those of `combination` ("alt+shift+s") to
+    `modifiers`."""
+    ticked = set(combination.split("+")[:-1])
+    return [key for modifier, key in MODIFIER_KEYS.items() if (modifier in ticked) != (modifier in modifiers)]
+
+
 class SettingsTest(UserTestCase):
 
     def assert_old_hotkey_is_free(self, bar, holder):
-        """Super+S reaches the other program that took it, and the bar stays hidden."""
+        """The first combination reaches the other program that took it, and the bar stays hidden."""
         before = holder.presses()
-        self.desktop.key("super+s")
-        wait_until(lambda: holder.presses() > before, "Super+S to reach the other program")
+        self.desktop.key(self.desktop.HOTKEY)
+        wait_until(lambda: holder.presses() > before, f"{self.desktop.HOTKEY_NAME} to reach the other program")
         bar.sync()
         self.assertFalse(bar.shown())
 
@@ -34,12 +45,12 @@ class SettingsTest(UserTestCase):
         bar.choose_menu_entry(7)
         self.assertEqual([[WIKIPEDIA + "first"]], bar.search("first"))
 
-        # Options: tick Ctrl (Alt+T) and Alt (Alt+A), untick Windows (Alt+W), key Q, OK (Enter).
+        # Options: the check boxes of the combination in use turned to Ctrl and Alt, key Q, OK (Enter).
         other.activate()
         bar.summon()
         bar.open_menu_item("o")
         options = self.desktop.wait_dialog("Options", "the Options dialog")
-        self.desktop.key("alt+t", "alt+a", "alt+w", "alt+k", "q")
+        self.desktop.key(*keys_from(self.desktop.HOTKEY, {"ctrl", "alt"}), "alt+k", "q")
         options.sync()
         self.desktop.key("Return")
         options.wait_closed()
@@ -53,7 +64,7 @@ class SettingsTest(UserTestCase):
         bar.summon("ctrl+alt+q")
         self.desktop.key("Escape")
         bar.wait_hidden()
-        holder = self.desktop.hold_hotkey("s")
+        holder = self.desktop.hold_first_hotkey()
         self.assert_old_hotkey_is_free(bar, holder)
 
         bar.summon("ctrl+alt+q")

@@ -42,7 +42,7 @@ class SingleInstanceTest(UserTestCase):
         survivor = alive[0]
         survivor.wait_shown()
         self.assertEqual(1, survivor.windows(), "bar windows")
-        self.assertEqual(" Quillet (Win + S)", survivor.title())
+        self.assertEqual(f" Quillet ({self.desktop.HOTKEY_NAME})", survivor.title())
         # The survivor is a working bar: its hotkey summons it.
         self.desktop.open_window()
         survivor.summon()

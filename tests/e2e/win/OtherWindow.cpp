@@ -3,7 +3,7 @@
 // hotkey and open a target through the shell, so the test desktop itself can be checked.
 //
 //   quillet_e2e_win_window.exe <title> <log file> [--hotkey <modifiers> <virtual key>] [--open <target>]
-//                              [--hold-event <name>] [--hold-mutex <name>]
+//                              [--hold-event <name>] [--hold-mutex <name>] [--hidden]
 //
 // The log gets "ready <hwnd>" once the window is up, "hotkey <id>" for each hotkey received,
 // "opened <result>" after the shell was asked; a line is complete when written.
@@ -50,6 +50,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     UINT hotkeyModifiers = 0;
     UINT hotkeyKey = 0;
     std::string target;
+    // Never shown, as a shell holding a hotkey has no window on the screen.
+    bool hidden = false;
     for (int i = 3; i < __argc; ++i) {
         const std::string option = __argv[i];
         if (option == "--hotkey" && i + 2 < __argc) {
@@ -65,6 +67,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         } else if (option == "--hold-event" && i + 1 < __argc) {
             // Held for the window's life: another program's object of that name.
             if (!CreateEventA(nullptr, TRUE, FALSE, __argv[++i])) Log("event refused " + std::to_string(GetLastError()));
+        } else if (option == "--hidden") {
+            hidden = true;
         } else {
             Log("bad option " + option);
             return 2;
@@ -78,8 +82,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = "QuilletE2EOtherWindow";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                                  40, 400, 200, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, title.c_str(),
+                                  WS_OVERLAPPEDWINDOW | (hidden ? 0 : WS_VISIBLE), 40, 40, 400, 200, nullptr, nullptr,
+                                  instance, nullptr);
     if (!window) return 4;
     edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 360, 24,
                            window, nullptr, instance, nullptr);

@@ -21,6 +21,11 @@
 // With --end-session, tells a window the session ends (WM_ENDSESSION), as Windows does at logoff.
 //
 //   quillet_e2e_win_probe.exe --end-session <hwnd>
+//
+// With --clipboard, prints the clipboard's text as Windows programs read it (a JSON string, null
+// when it holds none).
+//
+//   quillet_e2e_win_probe.exe --clipboard
 #include <windows.h>
 // The interface ids defined here: mingw's import library would resolve them to code.
 #include <initguid.h>
@@ -170,9 +175,29 @@ int PrintSpoken(HWND window) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int PrintClipboard() {
+    // Another program may hold it open for a moment.
+    for (int tries = 0; !OpenClipboard(nullptr); ++tries) {
+        if (tries == 100) return 1;
+        Sleep(10);
+    }
+    std::string out = "null";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            out = Json(std::wstring(units, wcsnlen(units, GlobalSize(data) / sizeof(wchar_t))));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    out += "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--clipboard") return PrintClipboard();
     if (argc == 3 && std::string(argv[1]) == "--accessible")
         return PrintSpoken(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
     if (argc == 3 && std::string(argv[1]) == "--close") {

@@ -1,11 +1,12 @@
-"""The Wine test desktop itself, which every scenario of the bar relies on: a registered hotkey
-reaches its program while another Wine window has the focus, and Wine's shell hands web
+"""The Wine test desktop itself, which every scenario of the bar relies on: Win+S is held by the
+stand-in Windows Search from the start, a registered hotkey reaches its program (the stand-in's
+hidden window among them) while another Wine window has the focus, and Wine's shell hands web
 addresses to the recording browser."""
 
-from desktops.wine import OtherWindow, WineTestCase, wait_until
+from desktops.wine import MOD_ALT, MOD_SHIFT, MOD_WIN, OtherWindow, WineTestCase, wait_until
 
-MOD_WIN = 0x0008
 VK_S = 0x53
+VK_J = 0x4A
 
 
 class WineDesktopTest(WineTestCase):
@@ -13,14 +14,18 @@ class WineDesktopTest(WineTestCase):
     needs_bar = False
 
     def test_hotkey_reaches_its_program_while_another_wine_window_has_the_focus(self):
-        listener = self.desktop.open_window("Listener", hotkey=(MOD_WIN, VK_S))
+        taken = self.desktop.open_window("Too late", hotkey=(MOD_WIN, VK_S))
+        self.assertIn("hotkey refused", " ".join(taken.lines()), "Win+S was free at the start of the test")
+        listener = self.desktop.open_window("Listener", hotkey=(MOD_ALT | MOD_SHIFT, VK_J))
         self.assertNotIn("hotkey refused", " ".join(listener.lines()))
         self.desktop.open_window("Notes")
 
-        self.desktop.key("super+s")
-        wait_until(lambda: "hotkey 0" in listener.lines(), "the hotkey to reach the listener")
-        self.desktop.key("super+s")
-        wait_until(lambda: listener.lines().count("hotkey 0") == 2, "the second press")
+        for hotkey, holder in (("alt+shift+j", listener), ("super+s", self.desktop.search)):
+            with self.case(hotkey):
+                self.desktop.key(hotkey)
+                wait_until(lambda: holder.presses() == 1, "the hotkey to reach its program")
+                self.desktop.key(hotkey)
+                wait_until(lambda: holder.presses() == 2, "the second press")
 
     def test_shell_hands_web_addresses_to_the_browser(self):
         # Wine's shell puts a final "/" after a bare host.
