@@ -272,7 +272,13 @@ struct XcbHotKeyBackend::Impl {
         case XCB_KEY_RELEASE: {
             const auto* e = reinterpret_cast<const xcb_key_release_event_t*>(ev);
             // Auto-repeat arrives as a release and a press with the same time: the key is still down.
+            // The press may not have reached us with the release: a round trip brings all the
+            // server sent before its answer.
             xcb_generic_event_t* next = xcb_poll_for_queued_event(conn);
+            if (!next && Grabbed(e->detail)) {
+                std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+                next = xcb_poll_for_queued_event(conn);
+            }
             if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS) {
                 const auto* p = reinterpret_cast<const xcb_key_press_event_t*>(next);
                 if (p->detail == e->detail && p->time == e->time) {
@@ -302,6 +308,13 @@ struct XcbHotKeyBackend::Impl {
     // synthetic keyboard, an unrelated key remapped), often just before the hotkey itself comes.
     void Regrab() {
         for (auto& [id, g] : grabs) TryGrab(g);
+    }
+
+    bool Grabbed(xcb_keycode_t keycode) const {
+        return std::any_of(grabs.begin(), grabs.end(), [keycode](const auto& entry) {
+            const auto& codes = entry.second.keycodes;
+            return std::find(codes.begin(), codes.end(), keycode) != codes.end();
+        });
     }
 
     void Fire(int id) {

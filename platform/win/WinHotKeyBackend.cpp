@@ -6,6 +6,9 @@ namespace quillet {
 namespace {
 
 constexpr const wchar_t* HotKeyWindowClass = L"QuilletHotKeyWindow";
+constexpr UINT_PTR HeldKeyTimer = 1;
+// Only while a key of a hotkey is down: a hidden bar wakes for nothing.
+constexpr UINT HeldKeyPollMs = 30;
 
 } // namespace
 
@@ -42,12 +45,30 @@ void WinHotKeyBackend::Unregister(int id) {
     if (window_) UnregisterHotKey(window_, id);
 }
 
+bool WinHotKeyBackend::NewPress(UINT virtualKey) {
+    if (virtualKey != 0 && virtualKey == heldKey_) return false;
+    heldKey_ = virtualKey;
+    SetTimer(window_, HeldKeyTimer, HeldKeyPollMs, nullptr);
+    return true;
+}
+
+void WinHotKeyBackend::WatchHeldKey() {
+    if (heldKey_ != 0 && (GetAsyncKeyState(static_cast<int>(heldKey_)) & 0x8000) != 0) return;
+    heldKey_ = 0;
+    KillTimer(window_, HeldKeyTimer);
+}
+
 LRESULT CALLBACK WinHotKeyBackend::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    } else if (message == WM_TIMER && wParam == HeldKeyTimer) {
+        if (auto* self = reinterpret_cast<WinHotKeyBackend*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+            self->WatchHeldKey();
+        return 0;
     } else if (message == WM_HOTKEY) {
         auto* self = reinterpret_cast<WinHotKeyBackend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && !self->NewPress(HIWORD(lParam))) return 0;
         if (self && self->pressed) {
             // A copy: the handler may replace `pressed` or clear the list it belongs to.
             const auto pressed = self->pressed;

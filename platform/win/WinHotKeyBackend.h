@@ -29,8 +29,14 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // A WM_HOTKEY: true when it is a new press, not the key still held since the last one.
+    bool NewPress(UINT virtualKey);
+    void WatchHeldKey();
 
     HWND window_ = nullptr;
+    // The key of the last press, until it is seen up; 0 for none. Windows reports a held
+    // combination once (MOD_NOREPEAT), Wine at every auto-repeat: each would summon again.
+    UINT heldKey_ = 0;
 };
 
 } // namespace quillet

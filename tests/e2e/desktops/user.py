@@ -92,6 +92,15 @@ class Desktop(abc.ABC):
         """Presses keys (xdotool names: "Return", "shift+Home", "super+s") on the focused window."""
 
     @abc.abstractmethod
+    def hold_keys(self, keys):
+        """Presses the combination `keys` ("alt+shift+s") and keeps it down, repeating as a held
+        key does, until release_keys."""
+
+    @abc.abstractmethod
+    def release_keys(self, keys):
+        """Lets go of what hold_keys pressed, the last key first."""
+
+    @abc.abstractmethod
     def type(self, text):
         """Types ASCII text on the focused window, as a user does on the keyboard."""
 

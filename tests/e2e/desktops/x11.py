@@ -298,6 +298,14 @@ class Desktop(user.Desktop):
         """Real key events (XTest) to whatever has the focus, as a user types them."""
         self.xdotool("key", "--delay", "40", *keys)
 
+    def hold_keys(self, keys):
+        self.xdotool("keydown", "--delay", "40", keys)
+
+    def release_keys(self, keys):
+        # The letter first: with it still repeating after the modifiers, it would type.
+        for key in reversed(keys.split("+")):
+            self.xdotool("keyup", key)
+
     def type(self, text):
         self.xdotool("type", "--delay", "25", "--", text)
 

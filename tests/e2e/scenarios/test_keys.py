@@ -1,4 +1,4 @@
-"""The bar's own keys: what stops the welcome ticker, and Ctrl+A."""
+"""The bar's own keys: what stops the welcome ticker, and Ctrl+A; the hotkey held down."""
 
 import time
 
@@ -9,6 +9,28 @@ TICK = 3.0  # seconds between two steps of the welcome ticker
 
 
 class KeysTest(UserTestCase):
+
+    def test_a_held_hotkey_summons_once(self):
+        bar = self.start_bar()
+        other = self.desktop.open_window()
+        bar.summon()
+        self.desktop.key("Escape")
+        bar.wait_hidden()
+        other.activate()
+        self.desktop.set_clipboard("before the hold")
+        self.desktop.hold_keys(self.desktop.HOTKEY)
+        try:
+            # The box is not read while the key is down (on X11 the hotkey's grab takes every key):
+            # the summon asked for the clipboard before its window came up, so the copy below
+            # comes after that answer.
+            bar.wait_shown()
+            # Another copy while the key repeats: a summon at a repeat would fill the box with it.
+            self.desktop.set_clipboard("copied during the hold")
+            time.sleep(2.0)
+        finally:
+            self.desktop.release_keys(self.desktop.HOTKEY)
+        bar.sync()
+        self.assertEqual("before the hold", bar.text())
 
     def assert_ticker_stopped(self, bar, text):
         # Longer than one step of the ticker: a running ticker would have replaced the text.
