@@ -173,10 +173,16 @@ class Desktop(x11.Desktop):
             return json.loads(out.read().decode("ascii"))
 
     def windows_clipboard(self):
-        """The clipboard's text as a Windows program reads it (None when it holds none)."""
+        """The clipboard's text as a Windows program reads it (None when it holds none, or when
+        the read did not end within a few seconds)."""
         with tempfile.TemporaryFile() as out:
-            status = subprocess.call([WINE, PROBE, "--clipboard"], env=self.env, cwd=self.path("cwd"),
-                                     stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, timeout=WAIT)
+            try:
+                status = subprocess.call([WINE, PROBE, "--clipboard"], env=self.env, cwd=self.path("cwd"),
+                                         stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL, timeout=5)
+            except subprocess.TimeoutExpired:
+                # Seen at times on a busy machine: Wine's read of an X11 copy that does not end. The
+                # wait asks again.
+                return None
             out.seek(0)
             return json.loads(out.read().decode("ascii")) if status == 0 else None
 
