@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from desktops.common import BAR_TITLE_RE as TITLE, wait_until  # noqa: E402
 from kde.x11_windows import (BarProgram, Window, active_window, focused, hide_with_escape, kept_above,  # noqa: E402
-                             run)
+                             run, visible)
 
 
 def components():
@@ -36,9 +36,10 @@ def component_with_summon():
     return None
 
 
-def bar_windows(visible=False):
-    args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", TITLE]
-    return run(*args, check=False).split()
+def fire_shortcut(component):
+    # Blocking (--print-reply): a fire-and-forget call can be lost.
+    run("dbus-send", "--session", "--print-reply", "--dest=org.kde.kglobalaccel", component,
+        "org.kde.kglobalaccel.Component.invokeShortcut", "string:summon")
 
 
 def main():
@@ -53,7 +54,7 @@ def main():
     bar = BarProgram(exe, env)
     other = None
     try:
-        wid = wait_until(lambda: bar_windows(visible=True), "the bar's window")[0]
+        wid = wait_until(lambda: visible(TITLE), "the bar's window")[0]
         shown = time.monotonic() - started
         component = wait_until(component_with_summon, "a kglobalaccel component with the bar's 'summon'")
         bound = time.monotonic() - started
@@ -62,35 +63,29 @@ def main():
         print(f"bar shown after {shown:.2f} s; 'summon' bound in {component} after {bound:.2f} s; caption '{title}'")
 
         wait_until(lambda: focused() == wid, "the keyboard on the bar at its start")
-        run("xdotool", "key", "--window", wid, "Escape")
-        wait_until(lambda: not bar_windows(visible=True), "the bar to hide")
+        hide_with_escape(wid, TITLE)
 
         fired = time.monotonic()
-        run("dbus-send", "--session", "--print-reply", "--dest=org.kde.kglobalaccel", component,
-            "org.kde.kglobalaccel.Component.invokeShortcut", "string:summon")
-        wait_until(lambda: bar_windows(visible=True), "the bar to come up on the shortcut")
+        fire_shortcut(component)
+        wait_until(lambda: visible(TITLE), "the bar to come up on the shortcut")
         wait_until(lambda: focused() == wid, "the keyboard on the bar after the shortcut")
         print(f"shortcut to a focused bar: {time.monotonic() - fired:.2f} s")
 
-        def hide():
-            hide_with_escape(wid, TITLE)
-
         def up_above_with_the_keyboard(how):
-            wait_until(lambda: bar_windows(visible=True), f"the bar to come up {how}")
+            wait_until(lambda: visible(TITLE), f"the bar to come up {how}")
             wait_until(lambda: focused() == wid, f"the keyboard on the bar {how}, away from '{other.title}'")
             wait_until(lambda: active_window() == wid, f"KWin naming the bar active {how}")
             wait_until(lambda: kept_above(wid), f"KWin keeping the bar above {how}")
 
         # Another program has the keyboard: the shortcut, then a second start, take it from there.
-        hide()
+        hide_with_escape(wid, TITLE)
         other = Window(xclient, "Other notes", (100, 100))
         other.activate()
-        run("dbus-send", "--session", "--print-reply", "--dest=org.kde.kglobalaccel", component,
-            "org.kde.kglobalaccel.Component.invokeShortcut", "string:summon")
+        fire_shortcut(component)
         up_above_with_the_keyboard("on the shortcut")
         print("the shortcut brings the bar up kept above, with the keyboard, over another program")
 
-        hide()
+        hide_with_escape(wid, TITLE)
         other.activate()
         bar.start_again()
         up_above_with_the_keyboard("on a second start")

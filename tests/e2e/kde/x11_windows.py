@@ -3,12 +3,10 @@ KWin's published state of a window, the bar's program and another program's X11 
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-from desktops.common import WAIT, LineReader, wait_until  # noqa: E402
+# The scenarios put tests/e2e on the path before they import this.
+from desktops.common import WAIT, LineReader, wait_until
 
 
 def run(*args, check=True):
